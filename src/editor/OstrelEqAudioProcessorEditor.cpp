@@ -17,7 +17,7 @@ namespace
     const juce::Colour valueTextColour   { 0xffd3d3d3 };
     const juce::Colour invisibleColour   { 0x00ffffff };
     const juce::Colour panelMarginColour { 0xff555555 };
-    const juce::Colour versionColour     { 0xff555555 };
+    const juce::Colour versionColour     { 0xff262626 };   // dark on the light plate: legible when scaled down
 
     /** A knob of the class the table names for this parameter. */
     std::unique_ptr<ParameterKnob> makeKnob (int index)
@@ -132,7 +132,7 @@ void OstrelEqAudioProcessorEditor::createVersionLabel()
     // A child of the panel, so it is scaled with the plate it is printed on.
     versionLabel.setText ("1.2.7", juce::dontSendNotification);
     versionLabel.setColour (juce::Label::textColourId, versionColour);
-    versionLabel.setFont (juce::Font (10.0f, juce::Font::plain));
+    versionLabel.setFont (juce::Font (11.0f, juce::Font::bold));
     versionLabel.setBounds (PanelLayout::versionX, PanelLayout::versionY, PanelLayout::versionW, PanelLayout::versionH);
     neverTakeFocus (versionLabel);
     content->addAndMakeVisible (versionLabel);

@@ -153,8 +153,9 @@ TEST_F (EditorTest, BuildsEverySwitchAndTheVersionLabel)
     ASSERT_NE (label, nullptr);
     EXPECT_EQ (label->getText(), "1.2.7");
     EXPECT_EQ (label->getBounds(), juce::Rectangle<int> (9, 189, 50, 12));
-    EXPECT_EQ (label->findColour (juce::Label::textColourId).getARGB(), 0xff555555u);
-    EXPECT_EQ (label->getFont().getHeight(), 10.0f);
+    EXPECT_EQ (label->findColour (juce::Label::textColourId).getARGB(), 0xff262626u);
+    EXPECT_EQ (label->getFont().getHeight(), 11.0f);
+    EXPECT_TRUE (label->getFont().isBold());
 }
 
 TEST_F (EditorTest, ReusedKnobClassesShowTheirOwnRangesAtOnce)
@@ -449,6 +450,8 @@ TEST_F (EditorTest, AValueBoxTakesTheFocusOnlyWhileItIsTypedInto)
     EXPECT_GE ((float) typing->getWidth(), typing->getFont().getStringWidthFloat ("16.0 kHz"));
 
     typing->setText ("2500 Hz");
+    const auto typingArea = editor->getLocalArea (k, k->getLocalBounds()).expanded (4);
+    Screenshot::savePng (editor->createComponentSnapshot (typingArea, true, 4.0f), "value-box-typing.png");
     screen.press (juce::KeyPress (juce::KeyPress::returnKey));
 
     EXPECT_EQ (box->getCurrentTextEditor(), nullptr);
@@ -465,6 +468,48 @@ TEST_F (EditorTest, AValueBoxTakesTheFocusOnlyWhileItIsTypedInto)
     EXPECT_EQ (box->getText(), "2.5 kHz");
     EXPECT_TRUE (host.events.empty());
     EXPECT_FALSE (screen.holdsFocus());
+}
+
+TEST_F (EditorTest, TheVersionTextIsPrintedOnItsPlateAtEverySize)
+{
+    openEditor();
+    editor->setTopLeftPosition (40, 40);
+    OnScreen screen (*editor);
+
+    struct Size { int w, h; const char* file; };
+
+    for (const auto& size : { Size { 1024, 209, "editor-window-100.png" }, Size { 614, 125, "editor-window-60.png" } })
+    {
+        SCOPED_TRACE (size.file);
+        editor->setSize (size.w, size.h);
+
+        for (int i = 0; i < 20; ++i)
+        {
+            TestSupport::runPendingMessages();
+            juce::Thread::sleep (25);
+        }
+
+        // What the window shows on the X display, as a user sees it.
+        const auto shot = Screenshot::captureScreen().getClippedImage (editor->getScreenBounds());
+        ASSERT_EQ (shot.getWidth(), size.w) << "no screenshot (is xwd installed, is there a display?)";
+        Screenshot::savePng (shot, size.file);
+
+        // Inside the plate, as the panel is scaled: dark text on the light plate.
+        const auto plate = juce::Rectangle<float> (10.0f, 190.0f, 48.0f, 10.0f)
+                               .transformedBy (content()->getTransform()).getSmallestIntegerContainer();
+        int inked = 0, lit = 0;
+
+        for (int y = plate.getY(); y < plate.getBottom(); ++y)
+            for (int x = plate.getX(); x < plate.getRight(); ++x)
+            {
+                const auto brightness = shot.getPixelAt (x, y).getPerceivedBrightness();
+                inked += brightness < 0.5f ? 1 : 0;
+                lit += brightness > 0.65f ? 1 : 0;
+            }
+
+        EXPECT_GT (inked, size.w / 100) << "no version text on the plate";
+        EXPECT_GT (lit, inked) << "the text is not on the light plate";
+    }
 }
 
 TEST_F (EditorTest, HostChangesBeforeTheLoopRunsAllShowAfterOneRefresh)

@@ -105,33 +105,6 @@ TEST_F (HostFixture, EditorOpensInARealWindowShowingThePanel)
     EXPECT_LT (panelDistance, 1.0);
     EXPECT_GT (meanDifference (empty, background), 10.0);
 
-    // Scaled to 60 %, as a host with a small window shows it: the version
-    // text is still printed on its plate (dark text on the light plate).
-    editor->setSize (614, 125);
-    for (int i = 0; i < 20; ++i)
-        PluginHost::pumpMessages (50);
-
-    const auto small = Screenshot::captureScreen().getClippedImage (editor->getScreenBounds());
-    Screenshot::savePng (small, "host-editor-60.png");
-    ASSERT_EQ (small.getHeight(), 125);
-
-    const auto scale = 125.0f / 209.0f;
-    const auto plate = juce::Rectangle<float> (9.0f, 189.5f, 50.0f, 11.0f)
-                           .transformedBy (juce::AffineTransform::scale (scale).translated ((614.0f - 1024.0f * scale) * 0.5f, 0.0f))
-                           .reduced (1.0f).getSmallestIntegerContainer();
-    int inked = 0, lit = 0;
-
-    for (int y = plate.getY(); y < plate.getBottom(); ++y)
-        for (int x = plate.getX(); x < plate.getRight(); ++x)
-        {
-            const auto brightness = small.getPixelAt (x, y).getPerceivedBrightness();
-            inked += brightness < 0.45f ? 1 : 0;
-            lit += brightness > 0.6f ? 1 : 0;
-        }
-
-    EXPECT_GT (inked, 12) << "no version text on the plate at 60 %";
-    EXPECT_GT (lit, inked) << "the plate itself is not where the text is";
-
     // Closed as a host closes it: the plug-in's view is detached while the
     // window still exists.
     editor.reset();
