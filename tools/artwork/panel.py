@@ -4,7 +4,7 @@ Drawn in layers at SS x the final size: the dark grey main panel with brushed
 grain, raised darker plates for the five band sections, a well and a scale of
 dots for every knob, bezels for the switches, the legends, the rack-ear screws
 and the small plate behind the version text. Every position comes from
-PanelLayout.h (via layout.py); the plates' slanted seams from sections.py.
+the parameter table and PanelLayout.h (via layout.py); the plates' slanted seams from sections.py.
 """
 
 import math
