@@ -19,5 +19,21 @@
 */
 ChainSettings designChain (const ParameterValues& values, float sampleRate);
 
+/** The coefficients of one section (a SectionIndex) as designChain gives
+    them: designChain is this for every section plus designGainAndSwitches, so
+    an update may redesign only the sections whose parameters changed. */
+BiquadCoefficients designSection (int section, const ParameterValues& values, float sampleRate);
+
+/** The head gain, the all-pass coefficient and the switch flags of `settings`
+    from the values, as designChain sets them; leaves the sections alone. */
+void designGainAndSwitches (const ParameterValues& values, ChainSettings& settings);
+
+/** A set of sections: bit s stands for SectionIndex s. */
+using SectionMask = unsigned int;
+
+/** The sections whose design reads the given parameter (an index of
+    ParameterTable); none for the switches and the head gain. */
+SectionMask sectionsReading (int parameter) noexcept;
+
 /** The all-pass coefficient every update sets. */
 constexpr float fixedAllpassCoefficient = -0.7995827f;

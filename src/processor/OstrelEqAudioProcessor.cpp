@@ -7,6 +7,7 @@
 #include "../editor/OstrelEqAudioProcessorEditor.h"
 
 #include <cmath>
+#include <cstring>
 
 //==============================================================================
 OstrelEqAudioProcessor::OstrelEqAudioProcessor()
@@ -23,23 +24,7 @@ OstrelEqAudioProcessor::OstrelEqAudioProcessor()
     defaultParameters = parameters;
     active.outputGain = 1.0f;
 
-    for (auto* group : { highPass, lowShelf, lowBell, lowMidBell, midBell, highMidBell, highBell, highShelf, lowPass })
-        for (int channel = 0; channel < 2; ++channel)
-            group[channel] = std::make_unique<FilterSection>();
-
-    for (int channel = 0; channel < 2; ++channel)
-    {
-        auto* sections = chain[channel];
-        sections[highPassSection]    = highPass[channel].get();
-        sections[lowShelfSection]    = lowShelf[channel].get();
-        sections[lowBellSection]     = lowBell[channel].get();
-        sections[lowPassSection]     = lowPass[channel].get();
-        sections[highShelfSection]   = highShelf[channel].get();
-        sections[highBellSection]    = highBell[channel].get();
-        sections[lowMidBellSection]  = lowMidBell[channel].get();
-        sections[midBellSection]     = midBell[channel].get();
-        sections[highMidBellSection] = highMidBell[channel].get();
-    }
+    chains = std::make_unique<SectionChains>();
 
     sampleRate = 44100.0f;
     random.setSeedRandomly();
@@ -55,10 +40,7 @@ OstrelEqAudioProcessor::OstrelEqAudioProcessor()
 
 OstrelEqAudioProcessor::~OstrelEqAudioProcessor()
 {
-    for (auto* group : { highPass, lowShelf, lowBell, lowMidBell, midBell, highMidBell, highBell, highShelf, lowPass })
-        for (int channel = 0; channel < 2; ++channel)
-            group[channel].reset();
-
+    chains.reset();
     programs.reset();
 }
 
@@ -357,13 +339,32 @@ void OstrelEqAudioProcessor::redesignFromStore()
         float rate;
         std::uint64_t version;
         const auto values = snapshotValues (rate, version);
-        const auto settings = designChain (values, rate);
 
-        exchange.publish (settings);
+        // Only the sections whose parameters changed since the last design
+        // are designed again; every design is a pure function of the values,
+        // so the set equals a full design of the current values.
+        SectionMask stale = 0;
+
+        if (rate != designedRate)
+            stale = ~0u;
+        else
+            for (int i = 0; i < ParameterTable::numParameters; ++i)
+                if (std::memcmp (&values.values[i], &designedValues.values[i], sizeof (double)) != 0)
+                    stale |= sectionsReading (i);
+
+        for (int s = 0; s < numSections; ++s)
+            if ((stale & (1u << s)) != 0)
+                designed.sections[s] = designSection (s, values, rate);
+
+        designGainAndSwitches (values, designed);
+        designedValues = values;
+        designedRate = rate;
+
+        exchange.publish (designed);
 
         {
             const juce::SpinLock::ScopedLockType lock (storeLock);
-            latestSettings = settings;
+            latestSettings = designed;
         }
 
         updaterBusy.store (false);
@@ -385,38 +386,17 @@ void OstrelEqAudioProcessor::prepareToPlay (double newSampleRate, int)
     }
 }
 
-void OstrelEqAudioProcessor::applyPendingSettings() noexcept
-{
-    if (! exchange.fetch (active))
-        return;
-
-    // New coefficients, old memories: each section continues from its state.
-    for (int channel = 0; channel < 2; ++channel)
-    {
-        for (int s = 0; s < numSections; ++s)
-        {
-            auto& section = *chain[channel][s];
-            const auto& c = active.sections[s];
-            section.b0 = c.b0;
-            section.b1 = c.b1;
-            section.b2 = c.b2;
-            section.a1 = c.a1;
-            section.a2 = c.a2;
-        }
-    }
-}
-
 void OstrelEqAudioProcessor::resetNonFiniteMemories() noexcept
 {
     // One NaN or infinity in the input would otherwise stay in a recursive
     // memory for ever; clearing it lets the output recover by the next block.
-    for (auto& channelSections : chain)
+    for (auto& channelSections : chains->sections)
     {
-        for (auto* section : channelSections)
+        for (auto& section : channelSections)
         {
-            if (! (std::isfinite (section->x1) && std::isfinite (section->x2)
-                    && std::isfinite (section->y1) && std::isfinite (section->y2)))
-                section->x1 = section->x2 = section->y1 = section->y2 = 0.0;
+            if (! (std::isfinite (section.x1) && std::isfinite (section.x2)
+                    && std::isfinite (section.y1) && std::isfinite (section.y2)))
+                section = FilterSection {};
         }
     }
 
@@ -442,13 +422,14 @@ void OstrelEqAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     if (numSamples == 0 || buffer.getNumChannels() == 0)
         return;
 
-    applyPendingSettings();
+    // New coefficients, old memories: each section continues from its state.
+    exchange.fetch (active);
 
     auto* left  = buffer.getWritePointer (0);
     auto* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
 
     auto seed = (std::int64_t) random.getSeed();
-    processBlockFast (left, right, numSamples, active, chain, allpassLastInput, allpassLastOutput, seed);
+    processBlockFast (left, right, numSamples, active, chains->sections, allpassLastInput, allpassLastOutput, seed);
     random.setSeed ((juce::int64) seed);
 
     resetNonFiniteMemories();
