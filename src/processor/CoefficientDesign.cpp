@@ -188,10 +188,14 @@ SectionMask sectionsReading (int parameter) noexcept
     }
 }
 
-void designGainAndSwitches (const ParameterValues& v, ChainSettings& s)
+float designOutputGain (const ParameterValues& v)
+{
+    return (float) std::pow (10.0, 1.2 * v[outgain] - 0.6);
+}
+
+void designSwitches (const ParameterValues& v, ChainSettings& s)
 {
     s.allpassCoefficient = fixedAllpassCoefficient;
-    s.outputGain = (float) std::pow (10.0, 1.2 * v[outgain] - 0.6);
 
     s.bypassed      = isSwitchOn (v[bypass]);
     s.lowMidOn      = isSwitchOn (v[lmfIn]);
@@ -211,6 +215,7 @@ ChainSettings designChain (const ParameterValues& v, float sampleRate)
     for (int section = 0; section < numSections; ++section)
         s.sections[section] = designSection (section, v, sampleRate);
 
-    designGainAndSwitches (v, s);
+    s.outputGain = designOutputGain (v);
+    designSwitches (v, s);
     return s;
 }

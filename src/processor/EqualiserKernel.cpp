@@ -240,6 +240,7 @@ namespace
 
         LUMARIN_AVX void load (const SectionAccess& access) noexcept
         {
+            #pragma GCC unroll 8
             for (int j = 0; j < numPairs; ++j)
             {
                 const BiquadCoefficients& lo = access.coefficients (2 * j, numStages);
@@ -264,6 +265,7 @@ namespace
 
         LUMARIN_AVX void store (const SectionAccess& access) const noexcept
         {
+            #pragma GCC unroll 8
             for (int j = 0; j < numPairs; ++j)
             {
                 alignas (32) double v[4][4];
@@ -325,12 +327,14 @@ namespace
             before was a full one (every stage ran, so y2 is the history). */
         LUMARIN_AVX void afterFullSteps() noexcept
         {
+            #pragma GCC unroll 8
             for (int j = 0; j < numPairs; ++j)
                 before[j] = y2[j];
         }
 
         LUMARIN_AVX __m128d stepMasked (__m128d input, int t, int numSamples) noexcept
         {
+            #pragma GCC unroll 8
             for (int j = numPairs - 1; j >= 0; --j)
             {
                 const long long loRuns = stageRuns (2 * j, t, numSamples) ? -1 : 0;
@@ -368,6 +372,7 @@ namespace
 
         LUMARIN_AVX512 void load (const SectionAccess& access) noexcept
         {
+            #pragma GCC unroll 8
             for (int j = 0; j < numRegisters; ++j)
             {
                 alignas (64) double c[5][8], m[4][8];
@@ -396,6 +401,7 @@ namespace
 
         LUMARIN_AVX512 void store (const SectionAccess& access) const noexcept
         {
+            #pragma GCC unroll 8
             for (int j = 0; j < numRegisters; ++j)
             {
                 alignas (64) double v[4][8];
@@ -456,21 +462,21 @@ namespace
 
         LUMARIN_AVX512 void afterFullSteps() noexcept
         {
+            #pragma GCC unroll 8
             for (int j = 0; j < numRegisters; ++j)
                 before[j] = y2[j];
         }
 
         LUMARIN_AVX512 __m128d stepMasked (__m128d input, int t, int numSamples) noexcept
         {
+            #pragma GCC unroll 8
             for (int j = numRegisters - 1; j >= 0; --j)
             {
-                unsigned int lanes = 0;
-
-                for (int slot = 0; slot < 4; ++slot)
-                    if (stageRuns (4 * j + slot, t, numSamples))
-                        lanes |= 3u << (2 * slot);
-
-                const __mmask8 runs = (__mmask8) lanes;
+                // Lane by lane: 0 <= t - 2·stage < numSamples.
+                const long long s0 = 2 * (4 * j), s1 = s0 + 2, s2 = s0 + 4, s3 = s0 + 6;
+                const __m512i sample = _mm512_sub_epi64 (_mm512_set1_epi64 (t), _mm512_set_epi64 (s3, s3, s2, s2, s1, s1, s0, s0));
+                const __mmask8 runs = _mm512_mask_cmplt_epi64_mask (_mm512_cmpge_epi64_mask (sample, _mm512_setzero_si512()),
+                                                                    sample, _mm512_set1_epi64 (numSamples));
                 const __m512d in = registerInput (j, input, before);
                 const __m512d y = sectionOutput (j, in);
                 before[j] = y1[j];

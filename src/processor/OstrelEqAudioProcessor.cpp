@@ -183,6 +183,12 @@ void OstrelEqAudioProcessor::storeValue (int index, double value)
     // Assigning a double to an existing var neither allocates nor moves the entry.
     *parameters.getVarPointerAt (index) = value;
     *programs[currentProgram].values.getVarPointerAt (index) = value;
+    noteChanged (1u << index);
+}
+
+void OstrelEqAudioProcessor::noteChanged (std::uint32_t changed) noexcept
+{
+    changedParameters |= changed;
     ++storeVersion;
 }
 
@@ -205,7 +211,7 @@ void OstrelEqAudioProcessor::setCurrentProgram (int index)
         for (int i = 0; i < parameters.size(); ++i)
             *parameters.getVarPointerAt (i) = i < slot.size() ? (double) slot.getValueAt (i) : 0.0;
 
-        ++storeVersion;
+        noteChanged (allParameters);
     }
 
     redesignAndBroadcast();
@@ -266,7 +272,7 @@ void OstrelEqAudioProcessor::setStateInformation (const void* data, int sizeInBy
             }
         }
 
-        ++storeVersion;
+        noteChanged (allParameters);
     }
 
     redesignAndBroadcast();
@@ -308,7 +314,7 @@ void OstrelEqAudioProcessor::updateFilters (float newSampleRate)
     {
         const juce::SpinLock::ScopedLockType lock (storeLock);
         sampleRate = newSampleRate;
-        ++storeVersion;
+        noteChanged (0);
     }
 
     redesignAndBroadcast();
@@ -336,30 +342,45 @@ void OstrelEqAudioProcessor::redesignFromStore()
         if (! updaterBusy.compare_exchange_strong (expected, true))
             return;
 
+        // Only what the changes since the last design reach is designed
+        // again: the sections that read a changed value, the head gain, the
+        // switches. Every design is a pure function of the values, so the
+        // set equals a fresh full design of the current values.
         float rate;
         std::uint64_t version;
-        const auto values = snapshotValues (rate, version);
+        std::uint32_t changed;
 
-        // Only the sections whose parameters changed since the last design
-        // are designed again; every design is a pure function of the values,
-        // so the set equals a full design of the current values.
-        SectionMask stale = 0;
+        {
+            const juce::SpinLock::ScopedLockType lock (storeLock);
+            changed = changedParameters;
+            changedParameters = 0;
 
-        if (rate != designedRate)
-            stale = ~0u;
-        else
             for (int i = 0; i < ParameterTable::numParameters; ++i)
-                if (std::memcmp (&values.values[i], &designedValues.values[i], sizeof (double)) != 0)
-                    stale |= sectionsReading (i);
+                if ((changed & (1u << i)) != 0)
+                    designedValues[i] = (double) parameters.getValueAt (i);
+
+            rate = sampleRate;
+            version = storeVersion.load();
+        }
+
+        const bool newRate = rate != designedRate;
+        SectionMask stale = newRate ? ~0u : 0u;
+
+        for (int i = 0; i < ParameterTable::numParameters; ++i)
+            if ((changed & (1u << i)) != 0)
+                stale |= sectionsReading (i);
 
         for (int s = 0; s < numSections; ++s)
             if ((stale & (1u << s)) != 0)
-                designed.sections[s] = designSection (s, values, rate);
+                designed.sections[s] = designSection (s, designedValues, rate);
 
-        designGainAndSwitches (values, designed);
-        designedValues = values;
+        if ((changed & (1u << ParameterTable::outgain)) != 0)
+            designed.outputGain = designOutputGain (designedValues);
+
+        if ((changed & switchParameters) != 0)
+            designSwitches (designedValues, designed);
+
         designedRate = rate;
-
         exchange.publish (designed);
 
         {

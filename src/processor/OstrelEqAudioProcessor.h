@@ -125,6 +125,10 @@ public:
 private:
     //==============================================================================
     void storeValue (int index, double value);
+
+    /** Every write to the parameter store calls this, holding storeLock, with
+        the parameters it wrote (bit i = index i): the update designs from it. */
+    void noteChanged (std::uint32_t changedParameterBits) noexcept;
     ParameterValues snapshotValues (float& rate, std::uint64_t& version) const;
     void redesignFromStore();
     void redesignAndBroadcast();   // updateFilters at the stored rate
@@ -166,9 +170,14 @@ private:
     CoefficientExchange exchange;
     ChainSettings latestSettings;
 
+    // Parameters written since the updater last read the store (under
+    // storeLock); all of them at first, so the first update designs everything.
+    static constexpr std::uint32_t allParameters = (1u << ParameterTable::numParameters) - 1u;
+    std::uint32_t changedParameters = allParameters;
+
     // The updating thread's own record of its last design (touched only while
     // it holds updaterBusy): the set, and the values and rate it came from,
-    // so that the next update redesigns only the sections whose inputs changed.
+    // so that the next update redesigns only what the changes reach.
     ChainSettings designed;
     ParameterValues designedValues;
     float designedRate = 0.0f;   // 0: nothing designed yet

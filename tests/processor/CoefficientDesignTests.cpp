@@ -265,3 +265,26 @@ TEST (CoefficientDesign, EachParameterReachesExactlyTheSectionsItIsSaidTo)
         EXPECT_EQ (seenChanging, reached) << "parameter " << parameter << " listed for a section it never changes";
     }
 }
+
+// The same for the head gain and the switches: the update redoes them only
+// when Outgain or a switch changed.
+TEST (CoefficientDesign, OnlyOutgainReachesTheGainAndOnlySwitchesReachTheFlags)
+{
+    const auto base = designChain (defaults(), 44100.0f);
+
+    for (int parameter = 0; parameter < numParameters; ++parameter)
+    {
+        auto v = defaults();
+        v[parameter] = v[parameter] == 1.0 ? 0.0 : 1.0;   // flips a switch, moves a knob
+        const auto s = designChain (v, 44100.0f);
+
+        const bool flagsDiffer = s.bypassed != base.bypassed || s.lowMidOn != base.lowMidOn || s.midOn != base.midOn
+                              || s.highMidOn != base.highMidOn || s.passFiltersOn != base.passFiltersOn
+                              || s.lowOn != base.lowOn || s.highOn != base.highOn
+                              || s.lowCutOn != base.lowCutOn || s.highCutOn != base.highCutOn;
+
+        EXPECT_EQ (flagsDiffer, (switchParameters & (1u << parameter)) != 0) << "parameter " << parameter;
+        EXPECT_EQ (s.outputGain != base.outputGain, parameter == outgain) << "parameter " << parameter;
+        EXPECT_EQ (designOutputGain (v), s.outputGain);
+    }
+}
