@@ -22,7 +22,25 @@ struct Lv2Host::World
     LV2_URID_Map map { this, mapUri };
     LV2_URID_Unmap unmap { this, unmapUri };
 
-    World()  { lilv_world_load_all (lilv); }
+    /** Bundles given here are loaded before the system's and the user's, so
+        they win over installed copies of the same plug-in. */
+    static std::vector<std::string>& preferredBundles()
+    {
+        static std::vector<std::string> bundles;
+        return bundles;
+    }
+
+    World()
+    {
+        for (const auto& path : preferredBundles())
+        {
+            LilvNode* uri = lilv_new_file_uri (lilv, nullptr, path.c_str());
+            lilv_world_load_bundle (lilv, uri);
+            lilv_node_free (uri);
+        }
+
+        lilv_world_load_all (lilv);
+    }
     ~World() { lilv_world_free (lilv); }
 
     static LV2_URID mapUri (LV2_URID_Map_Handle handle, const char* uri)
@@ -69,16 +87,14 @@ Lv2Host::~Lv2Host()
     }
 }
 
-void Lv2Host::addBundle (const std::string& bundleDirectory)
+void Lv2Host::preferBundle (const std::string& bundleDirectory)
 {
     std::string path = bundleDirectory;
 
     if (path.empty() || path.back() != '/')
         path += '/';
 
-    LilvNode* uri = lilv_new_file_uri (world->lilv, nullptr, path.c_str());
-    lilv_world_load_bundle (world->lilv, uri);
-    lilv_node_free (uri);
+    World::preferredBundles().push_back (path);
 }
 
 bool Lv2Host::load (const std::string& uri, double sampleRate, int maxBlockSize, std::string& error)
@@ -174,7 +190,7 @@ bool Lv2Host::load (const std::string& uri, double sampleRate, int maxBlockSize,
         else if (lilv_port_is_a (plugin, port, atomClass))
         {
             info.kind = input ? Port::atomIn : Port::atomOut;
-            info.atomBuffer.assign (8192, 0);
+            info.atomBuffer.assign (65536, 0);   // fil4 asks for 16 KB
             lilv_instance_connect_port (instance, p, info.atomBuffer.data());
         }
         else
@@ -248,6 +264,17 @@ std::vector<Lv2Host::Parameter> Lv2Host::parameters() const
     lilv_nodes_free (found);
     lilv_node_free (label);
     lilv_node_free (writable);
+    return result;
+}
+
+std::string Lv2Host::libraryPath() const
+{
+    if (plugin == nullptr)
+        return {};
+
+    char* path = lilv_file_uri_parse (lilv_node_as_uri (lilv_plugin_get_library_uri (plugin)), nullptr);
+    std::string result = path != nullptr ? path : "";
+    lilv_free (path);
     return result;
 }
 

@@ -23,8 +23,9 @@ public:
     Lv2Host();
     ~Lv2Host();
 
-    /** Also look for plug-ins in this bundle directory (beside the system's). */
-    void addBundle (const std::string& bundleDirectory);
+    /** Loads this bundle before the installed plug-ins, so that it wins over
+        an installed copy of the same plug-in. Call before creating a host. */
+    static void preferBundle (const std::string& bundleDirectory);
 
     /** Instantiates the plug-in; false (with `error` set) if it cannot. */
     bool load (const std::string& uri, double sampleRate, int maxBlockSize, std::string& error);
@@ -49,6 +50,9 @@ public:
 
     /** Runs one block: `numFrames` frames of in0/in1 into out0/out1. */
     void run (const float* in0, const float* in1, float* out0, float* out1, int numFrames);
+
+    /** The shared library the plug-in was loaded from. */
+    std::string libraryPath() const;
 
     /** True once load() has succeeded. */
     bool isLoaded() const { return instance != nullptr; }

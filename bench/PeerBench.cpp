@@ -16,11 +16,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifndef LUMARIN_LV2_BUNDLE
@@ -95,7 +97,9 @@ namespace
                     ++set;
                 }
 
-        if (set < numParameters)
+        static bool told = false;
+
+        if (set < numParameters && ! std::exchange (told, true))
             std::fprintf (stderr, "Lumarin LV2: only %d of %d parameters are addressable; the rest stay at their defaults\n",
                           set, numParameters);
 
@@ -200,10 +204,6 @@ namespace
     void BM_Peer (benchmark::State& state, const Peer& peer, double rate, int blockSize)
     {
         Lv2Host host;
-
-        if (LUMARIN_LV2_BUNDLE[0] != 0)
-            host.addBundle (LUMARIN_LV2_BUNDLE);
-
         std::string error;
 
         if (! host.load (peer.uri, rate, blockSize, error))
@@ -211,6 +211,11 @@ namespace
             state.SkipWithError ((std::string (peer.name) + " not loaded: " + error).c_str());
             return;
         }
+
+        static std::map<std::string, bool> shown;
+
+        if (! std::exchange (shown[peer.name], true))
+            std::fprintf (stderr, "%s: %s\n", peer.name, host.libraryPath().c_str());
 
         if (! peer.configure (host, KnobSettings::typical()))
         {
@@ -312,6 +317,14 @@ namespace
 
 int main (int argc, char** argv)
 {
+    // The bundle this build made, not a copy installed in ~/.lv2 (lilv
+    // prefers that one): the search path is the system's plug-in folders.
+    if (LUMARIN_LV2_BUNDLE[0] != 0)
+    {
+        Lv2Host::preferBundle (LUMARIN_LV2_BUNDLE);
+        setenv ("LV2_PATH", "/usr/lib/x86_64-linux-gnu/lv2:/usr/lib/lv2:/usr/local/lib/lv2", 0);
+    }
+
     for (const auto& peer : peers)
         for (double rate : rates)
             for (int block : blockSizes)

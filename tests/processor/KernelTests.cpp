@@ -245,9 +245,10 @@ namespace
         std::mt19937_64 rng { 20240611 };
     };
 
-    // Lengths around the pipeline depth, around the internal chunk of 256,
-    // and much longer than it.
-    const int blockSizes[] = { 0, 1, 2, 3, 5, 8, 9, 10, 64, 255, 256, 257, 511, 512, 513, 4099 };
+    // Lengths around the pipeline depths (up to 8 steps with one section
+    // per register, 16 with several), around the internal chunk of 256, and
+    // much longer than it.
+    const int blockSizes[] = { 0, 1, 2, 3, 5, 8, 9, 10, 15, 16, 17, 64, 255, 256, 257, 511, 512, 513, 4099 };
 
     TEST_P (FastKernelIdentity, EverySwitchCombinationBlockSizeAndChannelCount)
     {
