@@ -1,8 +1,8 @@
 // The whole processor as a host drives it: processBlock on real knob
 // settings (every section in) at both rates and four block sizes, mono,
 // silence after a loud passage, and blocks in which the host automates 0, 1,
-// 5 or 25 parameters before the block (setParameter on the audio thread, as
-// the plug-in wrappers pass changes on).
+// 5 or 25 parameters before the block (through the parameter objects, on the
+// audio thread, as the plug-in wrappers pass changes on).
 
 #include "BenchSignals.h"
 #include "KnobSettings.h"
@@ -18,16 +18,20 @@ namespace
 {
     using namespace BenchSignals;
 
+    /** The object a host writes a parameter through. */
+    juce::AudioProcessorParameter& hostParameter (OstrelEqAudioProcessor& p, int index)
+    {
+        return *p.getParameters()[index];
+    }
+
     std::unique_ptr<OstrelEqAudioProcessor> preparedProcessor (const ParameterValues& values, double rate, int block)
     {
         auto p = std::make_unique<OstrelEqAudioProcessor>();
         p->setRandomSeed (0x5deece66dLL);
         p->prepareToPlay (rate, block);
 
-        JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
         for (int i = 0; i < ParameterTable::numParameters; ++i)
-            p->setParameter (i, (float) values[i]);
-        JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+            hostParameter (*p, i).setValue ((float) values[i]);
 
         return p;
     }
@@ -96,10 +100,10 @@ namespace
         const Stereo input = noise (block, 0.5f, 7u);
         juce::AudioBuffer<float> buffer (2, block);
 
-        // All 25, or the first knobs in index order.
-        int order[ParameterTable::numParameters];
+        // The first numChanges parameters in index order (all 25 at most).
+        juce::AudioProcessorParameter* parameters[ParameterTable::numParameters];
         for (int i = 0; i < ParameterTable::numParameters; ++i)
-            order[i] = i;
+            parameters[i] = &hostParameter (*p, i);
 
         bool toB = true;
 
@@ -107,10 +111,8 @@ namespace
         {
             const auto& target = toB ? b : a;
 
-            JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
             for (int c = 0; c < numChanges; ++c)
-                p->setParameter (order[c], (float) target[order[c]]);
-            JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+                parameters[c]->setValue ((float) target[c]);
 
             processOnce (*p, buffer, input);
             toB = ! toB;
@@ -124,13 +126,12 @@ namespace
     void BM_HostChange (benchmark::State& state, int parameter)
     {
         auto p = preparedProcessor (KnobSettings::typical(), 44100.0, 512);
+        auto& target = hostParameter (*p, parameter);
         const float values[2] = { 0.62f, 0.66f };
         int n = 0;
 
-        JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
         for (auto _ : state)
-            p->setParameter (parameter, values[n++ & 1]);
-        JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+            target.setValue (values[n++ & 1]);
     }
 
     /** updateFilters as the prepare call runs it: a new sample rate, so
