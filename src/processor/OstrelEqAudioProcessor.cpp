@@ -8,7 +8,6 @@
 #include "../editor/OstrelEqAudioProcessorEditor.h"
 
 #include <cmath>
-#include <cstring>
 
 //==============================================================================
 OstrelEqAudioProcessor::OstrelEqAudioProcessor()
@@ -376,38 +375,50 @@ void OstrelEqAudioProcessor::redesignFromStore()
             changed = changedParameters;
             changedParameters = 0;
 
-            for (int i = 0; i < ParameterTable::numParameters; ++i)
-                if ((changed & (1u << i)) != 0)
-                    designedValues[i] = (double) parameters.getValueAt (i);
+            for (auto bits = changed; bits != 0; bits &= bits - 1)
+            {
+                const int i = __builtin_ctz (bits);
+                designedValues[i] = (double) parameters.getValueAt (i);
+            }
 
             rate = sampleRate;
             version = storeVersion.load();
         }
 
-        const bool newRate = rate != designedRate;
-        SectionMask stale = newRate ? ~0u : 0u;
+        SectionMask stale = rate != designedRate ? (1u << numSections) - 1u : 0u;
 
-        for (int i = 0; i < ParameterTable::numParameters; ++i)
-            if ((changed & (1u << i)) != 0)
-                stale |= sectionsReading (i);
+        for (auto bits = changed; bits != 0; bits &= bits - 1)
+            stale |= sectionsReading (__builtin_ctz (bits));
 
-        for (int s = 0; s < numSections; ++s)
-            if ((stale & (1u << s)) != 0)
-                designed.sections[s] = designSection (s, designedValues, rate);
+        for (auto bits = stale; bits != 0; bits &= bits - 1)
+        {
+            const int s = __builtin_ctz (bits);
+            freshDesigns[s] = designSection (s, designedValues, rate);
+        }
 
-        if ((changed & (1u << ParameterTable::outgain)) != 0)
-            designed.outputGain = designOutputGain (designedValues);
+        const bool gainChanged = (changed & (1u << ParameterTable::outgain)) != 0;
+        const float gain = gainChanged ? designOutputGain (designedValues) : 0.0f;
 
-        if ((changed & switchParameters) != 0)
-            designSwitches (designedValues, designed);
-
-        designedRate = rate;
-        exchange.publish (designed);
-
+        // Only this thread writes latestSettings (it holds updaterBusy), so it
+        // may read it without the lock; readers on other threads take it.
         {
             const juce::SpinLock::ScopedLockType lock (storeLock);
-            latestSettings = designed;
+
+            for (auto bits = stale; bits != 0; bits &= bits - 1)
+            {
+                const int s = __builtin_ctz (bits);
+                latestSettings.sections[s] = freshDesigns[s];
+            }
+
+            if (gainChanged)
+                latestSettings.outputGain = gain;
+
+            if ((changed & switchParameters) != 0)
+                designSwitches (designedValues, latestSettings);
         }
+
+        designedRate = rate;
+        exchange.publish (latestSettings);
 
         updaterBusy.store (false);
 

@@ -171,19 +171,19 @@ private:
     std::atomic<bool> updaterBusy { false };
 
     CoefficientExchange exchange;
-    ChainSettings latestSettings;
+    ChainSettings latestSettings;   // the newest published set; written by the updater only
 
     // Parameters written since the updater last read the store (under
     // storeLock); all of them at first, so the first update designs everything.
     static constexpr std::uint32_t allParameters = (1u << ParameterTable::numParameters) - 1u;
     std::uint32_t changedParameters = allParameters;
 
-    // The updating thread's own record of its last design (touched only while
-    // it holds updaterBusy): the set, and the values and rate it came from,
-    // so that the next update redesigns only what the changes reach.
-    ChainSettings designed;
+    // The updating thread's record of the values and rate latestSettings was
+    // designed from (touched only while it holds updaterBusy), so that the
+    // next update redesigns only what the changes reach.
     ParameterValues designedValues;
     float designedRate = 0.0f;   // 0: nothing designed yet
+    BiquadCoefficients freshDesigns[numSections];   // designed, not yet copied under the lock
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstrelEqAudioProcessor)
 };
