@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #if LUMARIN_CHECK_EXCHANGE
 /** Test builds only: every published set carries a checksum, and the reader
