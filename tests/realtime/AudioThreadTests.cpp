@@ -149,6 +149,7 @@ TEST_F (AudioThreadTest, TheCallbackAllocatesLocksAndCallsNothing)
 TEST_F (AudioThreadTest, HostAutomationPostsOneChangeMessagePerDeliveryAndNothingElse)
 {
     constexpr int deliveries = 20, blocksPerDelivery = 8;
+    ASSERT_EQ (processor.getParameters().size(), ParameterTable::numParameters);
     AudioThreadCounters::Counts total;
     long changes = 0;
 
@@ -171,12 +172,7 @@ TEST_F (AudioThreadTest, HostAutomationPostsOneChangeMessagePerDeliveryAndNothin
                 {
                     const int index = (int) (r() % 14);
                     const float value = (float) (r() % 1025) / 1024.0f;
-                    const auto& parameters = processor.getParameters();
-
-                    if (index < parameters.size())
-                        parameters[index]->setValue (value);
-                    else
-                        processor.setParameter (index, value);
+                    processor.getParameters()[index]->setValue (value);   // as the VST3 wrapper does
                 }
 
                 // A host's buffer: the same memory, the block's length.

@@ -37,17 +37,11 @@ namespace
         return (float) (r() % 1025) / 1024.0f;
     }
 
-    /** Host automation as the framework's wrapper delivers it: through the
-        processor's parameter objects where it has them, else the indexed
-        setter they forward to. */
+    /** Host automation as the framework's VST3 wrapper delivers it on the
+        audio thread: through the processor's parameter object. */
     void automate (OstrelEqAudioProcessor& p, int index, float value)
     {
-        const auto& parameters = p.getParameters();
-
-        if (index < parameters.size())
-            parameters[index]->setValue (value);
-        else
-            p.setParameter (index, value);
+        p.getParameters()[index]->setValue (value);
     }
 
     /** A state blob with every value drawn afresh and a random program. */
@@ -110,6 +104,7 @@ TEST (ConcurrencyStress, AudioThreadAndMessageThreadNeverCorruptEachOther)
 {
     OstrelEqAudioProcessor processor;
     processor.prepareToPlay (rate, maxBlock);
+    ASSERT_EQ (processor.getParameters().size(), ParameterTable::numParameters);
 
    #if LUMARIN_CHECK_EXCHANGE
     ExchangeCheck::onFetch = rememberSetTaken;
