@@ -4,19 +4,58 @@
 #   ./lumarin.sh install   install what is missing, build, install the VST3 and
 #                          LV2 bundles into ~/.vst3 and ~/.lv2, and print what a
 #                          host sees of the plug-in
-#   ./lumarin.sh test      install what is missing, build, run every test
+#   ./lumarin.sh test      install what is missing, build, run every test; then
+#                          the same tests built with AddressSanitizer and
+#                          UndefinedBehaviorSanitizer, the concurrency test
+#                          with ThreadSanitizer, and the saved-state fuzzer
 #
-# BUILD_DIR (default: build) and JOBS (default: the number of cores) can be set.
+# BUILD_DIR (default: build) and JOBS (default: the number of cores) can be set;
+# the sanitizer builds go to $BUILD_DIR-asan and $BUILD_DIR-tsan. FUZZ_SECONDS
+# (default: 60) bounds the fuzzing; SANITIZERS=0 skips the sanitizer builds.
 set -eu
 
 cd "$(dirname "$0")"
 BUILD_DIR="${BUILD_DIR:-build}"
 JOBS="${JOBS:-$(nproc)}"
+FUZZ_SECONDS="${FUZZ_SECONDS:-60}"
+SANITIZERS="${SANITIZERS:-1}"
 
 build() {
     ./setup.sh
     cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release
     cmake --build "$BUILD_DIR" --parallel "$JOBS"
+}
+
+# Only the test targets, instrumented. The address build uses clang, so it
+# also gives the fuzzer (which needs clang) without another build of the
+# framework.
+build_sanitized() {
+    CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR-asan" -DCMAKE_BUILD_TYPE=Release \
+        -DLUMARIN_SANITIZE=address,undefined -DLUMARIN_FUZZ=ON -DLUMARIN_BUILD_BENCHMARKS=OFF
+    cmake --build "$BUILD_DIR-asan" --parallel "$JOBS" --target \
+        lumarin_engine_tests lumarin_plugin_tests lumarin_host_tests lumarin_stress_tests lumarin_state_fuzzer
+
+    cmake -S . -B "$BUILD_DIR-tsan" -DCMAKE_BUILD_TYPE=Release \
+        -DLUMARIN_SANITIZE=thread -DLUMARIN_BUILD_BENCHMARKS=OFF
+    cmake --build "$BUILD_DIR-tsan" --parallel "$JOBS" --target lumarin_stress_tests
+}
+
+# Any sanitizer report ends its test with a failure.
+run_sanitized() {
+    suppressions="$(pwd)/tests/sanitizers"
+    ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1" \
+    LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0" \
+    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+        ctest --test-dir "$BUILD_DIR-asan" --output-on-failure --parallel "$JOBS" -L "unit|host|stress"
+
+    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$suppressions/tsan.supp" \
+        ctest --test-dir "$BUILD_DIR-tsan" --output-on-failure -L stress
+
+    # New inputs go to the build's own corpus; the seeds stay as they are.
+    mkdir -p "$BUILD_DIR-asan/fuzz-corpus"
+    LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0" \
+        "$BUILD_DIR-asan/lumarin_state_fuzzer" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 \
+        -dict=tests/fuzz/state.dict "$BUILD_DIR-asan/fuzz-corpus" tests/fuzz/corpus
 }
 
 case "${1:-}" in
@@ -34,9 +73,17 @@ case "${1:-}" in
         ;;
     test)
         build
+        [ "$SANITIZERS" = 0 ] || build_sanitized
         # The editor and host tests open windows: give them a display.
         xvfb-run -a -s "-screen 0 1280x1024x24" \
             ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$JOBS"
+        if [ "$SANITIZERS" != 0 ]; then
+            xvfb-run -a -s "-screen 0 1280x1024x24" ./lumarin.sh run-sanitized
+        fi
+        ;;
+    run-sanitized)
+        # (internal: the sanitizer runs of "test", under its display)
+        run_sanitized
         ;;
     *)
         echo "usage: $0 install | test" >&2

@@ -3,7 +3,47 @@
 #include "ChainSettings.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+
+#if LUMARIN_CHECK_EXCHANGE
+/** Test builds only: every published set carries a checksum, and the reader
+    checks the copy it took against it, so a set torn by a faulty hand-over
+    is counted instead of silently played. */
+namespace ExchangeCheck
+{
+    /** FNV-1a over every field (not the bytes: padding is not copied). */
+    inline std::uint64_t checksumOf (const ChainSettings& s) noexcept
+    {
+        std::uint64_t h = 14695981039346656037ull;
+        auto mix = [&h] (const void* p, std::size_t n)
+        {
+            for (std::size_t i = 0; i < n; ++i)
+                h = (h ^ static_cast<const unsigned char*> (p)[i]) * 1099511628211ull;
+        };
+
+        for (const auto& c : s.sections)
+            for (const double* d : { &c.b0, &c.b1, &c.b2, &c.a1, &c.a2 })
+                mix (d, sizeof (double));
+
+        mix (&s.outputGain, sizeof (float));
+        mix (&s.allpassCoefficient, sizeof (float));
+
+        for (const bool b : { s.bypassed, s.lowMidOn, s.midOn, s.highMidOn, s.passFiltersOn,
+                              s.lowOn, s.highOn, s.lowCutOn, s.highCutOn })
+            h = (h ^ (b ? 1u : 0u)) * 1099511628211ull;
+
+        return h;
+    }
+
+    inline std::atomic<std::uint64_t> setsTaken { 0 };
+    inline std::atomic<std::uint64_t> tornSets { 0 };
+
+    /** If set, called on the reader's thread with every set it takes. */
+    inline std::atomic<void (*) (const ChainSettings&)> onFetch { nullptr };
+}
+#endif
 
 /** Hands complete coefficient sets from the coefficient update to the audio
     thread without a lock: a triple buffer.
@@ -23,6 +63,9 @@ public:
     void publish (const ChainSettings& settings) noexcept
     {
         copySettings (slots[backIndex], settings);
+       #if LUMARIN_CHECK_EXCHANGE
+        checksums[backIndex] = ExchangeCheck::checksumOf (settings);
+       #endif
         backIndex = middle.exchange (backIndex | freshFlag, std::memory_order_acq_rel) & indexMask;
     }
 
@@ -35,6 +78,17 @@ public:
 
         frontIndex = middle.exchange (frontIndex, std::memory_order_acq_rel) & indexMask;
         dest = slots[frontIndex];
+
+       #if LUMARIN_CHECK_EXCHANGE
+        if (ExchangeCheck::checksumOf (dest) != checksums[frontIndex])
+            ++ExchangeCheck::tornSets;
+
+        ++ExchangeCheck::setsTaken;
+
+        if (auto* observer = ExchangeCheck::onFetch.load())
+            observer (dest);
+       #endif
+
         return true;
     }
 
@@ -68,6 +122,9 @@ private:
     static constexpr std::uint32_t freshFlag = 4;
 
     ChainSettings slots[3];
+   #if LUMARIN_CHECK_EXCHANGE
+    std::uint64_t checksums[3] {};
+   #endif
     std::uint32_t backIndex = 0;               // the writers' slot
     std::uint32_t frontIndex = 1;              // the reader's slot
     std::atomic<std::uint32_t> middle { 2 };   // the slot in between, and whether it is fresh

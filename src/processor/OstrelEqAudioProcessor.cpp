@@ -443,19 +443,23 @@ void OstrelEqAudioProcessor::resetNonFiniteMemories() noexcept
 {
     // One NaN or infinity in the input would otherwise stay in a recursive
     // memory for ever; clearing it lets the output recover by the next block.
-    for (auto& channelSections : chains->sections)
-    {
-        for (auto& section : channelSections)
-        {
-            if (! (std::isfinite (section.x1) && std::isfinite (section.x2)
-                    && std::isfinite (section.y1) && std::isfinite (section.y2)))
-                section = FilterSection {};
-        }
-    }
-
+    // Input near the float limit leaves the 64-bit memories finite but far
+    // beyond what a float output can carry, and they take many blocks to
+    // decay: a non-finite all-pass memory (it stays so once any output
+    // sample was not finite) clears the whole channel.
     for (int channel = 0; channel < 2; ++channel)
     {
-        if (! (std::isfinite (allpassLastInput[channel]) && std::isfinite (allpassLastOutput[channel])))
+        const bool outputWentBad = ! (std::isfinite (allpassLastInput[channel])
+                                        && std::isfinite (allpassLastOutput[channel]));
+
+        for (auto& section : chains->sections[channel])
+        {
+            if (outputWentBad || ! (std::isfinite (section.x1) && std::isfinite (section.x2)
+                                     && std::isfinite (section.y1) && std::isfinite (section.y2)))
+                section = FilterSection {};
+        }
+
+        if (outputWentBad)
             allpassLastInput[channel] = allpassLastOutput[channel] = 0.0f;
     }
 }

@@ -7,9 +7,10 @@ namespace
     constexpr juce::uint32 blobMagic = 0x21324356;
     constexpr int blobHeaderSize = 8;
 
-    /** Parses a whole attribute text as a finite number, independently of the
-        C locale (hosts may set one with a decimal comma). */
-    std::optional<double> parseFiniteNumber (const juce::String& text)
+    /** Parses a whole attribute text as a normalised value (a number in
+        0..1), independently of the C locale (hosts may set one with a
+        decimal comma). */
+    std::optional<double> parseNormalisedValue (const juce::String& text)
     {
         auto trimmed = text.trim();
 
@@ -24,10 +25,10 @@ namespace
         // number and accepts a bare sign: insist on digits and nothing after.
         const bool hasDigits = juce::String (start, end).containsAnyOf ("0123456789");
 
-        if (! hasDigits || ! end.isEmpty() || ! std::isfinite (value))
+        if (! hasDigits || ! end.isEmpty() || ! (value >= 0.0 && value <= 1.0))
             return {};
 
-        return value;
+        return value + 0.0;   // "-0" is stored as 0
     }
 
     std::optional<int> parseProgramIndex (const juce::String& text)
@@ -88,7 +89,7 @@ namespace SavedState
             const juce::Identifier name (ParameterTable::entries[i].name);
 
             if (xml->hasAttribute (name.toString()))
-                contents.values[i] = parseFiniteNumber (xml->getStringAttribute (name));
+                contents.values[i] = parseNormalisedValue (xml->getStringAttribute (name));
         }
 
         if (xml->hasAttribute (programAttribute))

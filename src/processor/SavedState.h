@@ -22,8 +22,9 @@ namespace SavedState
         order, then the current program. */
     std::unique_ptr<juce::XmlElement> createElement (const ParameterValues& values, int currentProgram);
 
-    /** What a blob gives back. A value that was missing, not a number or not
-        finite in the blob is absent, so the caller leaves it as it is. */
+    /** What a blob gives back. A value that was missing, not a number or
+        outside 0..1 (NaN and infinities included) in the blob is absent, so
+        the caller leaves it as it is; hosts exchange only normalised values. */
     struct Contents
     {
         std::optional<double> values[ParameterTable::numParameters];

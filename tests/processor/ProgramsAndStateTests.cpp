@@ -188,10 +188,13 @@ TEST_F (StateTest, BadAttributesLeaveTheirValuesAlone)
     processor.setParameter (1, 0.25f);   // LowGain
     processor.setParameter (2, 0.75f);   // LowMidFreq
     processor.setParameter (3, 0.6f);    // LowMidGain
+    processor.setParameter (9, 0.4f);    // HighMidGain
+    processor.setParameter (10, 0.3f);   // HighMidQ
 
     const juce::String text =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <MYPLUGINSETTINGS LowFreq=\"0.3\" LowGain=\"loud\" "
         "LowMidFreq=\"inf\" LowMidGain=\"0.7x\" MidFreq=\" 0.125 \" Colour=\"red\" NewKnob=\"0.9\" "
+        "MidGain=\"-0\" HighMidGain=\"1.5\" HighMidQ=\"-0.25\" "
         "current_program=\"12\"/>";
     const auto blob = blobAround (text);
     processor.setStateInformation (blob.getData(), (int) blob.getSize());
@@ -201,7 +204,11 @@ TEST_F (StateTest, BadAttributesLeaveTheirValuesAlone)
     EXPECT_EQ (processor.getParameter (2), 0.75f);          // not finite
     EXPECT_EQ (processor.getParameter (3), 0.6f);           // trailing junk
     EXPECT_EQ (processor.getParameter (5), 0.125f);         // white space around a number is fine
-    EXPECT_EQ (processor.getParameter (6), 0.5f);           // missing
+    EXPECT_EQ (processor.getParameter (9), 0.4f);           // above 1
+    EXPECT_EQ (processor.getParameter (10), 0.3f);          // below 0
+    EXPECT_FALSE (std::signbit (processor.getParameter (6))); // "-0" is 0
+    EXPECT_EQ (processor.getParameter (6), 0.0f);
+    EXPECT_EQ (processor.getParameter (7), 0.3023f);        // missing
     EXPECT_EQ (processor.getNumParameters(), 25);           // unknown attributes ignored
     EXPECT_EQ (processor.getCurrentProgram(), 0);           // program out of range
 }

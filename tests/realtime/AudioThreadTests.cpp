@@ -1,0 +1,223 @@
+// What the audio thread does besides arithmetic: counted heap allocations,
+// frees, mutex locks, spin-lock entries, write calls and yields (see
+// AudioThreadCounters.h).
+//
+// The callback alone must do none of them. Host automation delivered on the
+// audio thread runs the coefficient update there; its only contact with the
+// framework is the change broadcast, which posts one message per delivery
+// to the message thread (the message itself is preallocated by the
+// broadcaster; further changes before the delivery post nothing). What one
+// post costs on Linux is spelt out at the end of the second test.
+
+#include "AudioThreadCounters.h"
+#include "MessageLoop.h"
+
+#include <processor/OstrelEqAudioProcessor.h>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <mutex>
+#include <random>
+#include <thread>
+
+namespace
+{
+    constexpr double rate = 48000.0;
+    constexpr int maxBlock = 1024;
+
+    /** Stands for the open editor: the broadcast posts only when someone listens. */
+    struct CountingListener  : juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override  { ++calls; }
+        int calls = 0;
+    };
+
+    std::ostream& operator<< (std::ostream& out, const AudioThreadCounters::Counts& c)
+    {
+        return out << c.allocations << " allocations, " << c.frees << " frees, " << c.mutexLocks << " mutex locks, "
+                   << c.spinLocks << " spin-lock entries, " << c.writes << " writes, " << c.yields << " yields";
+    }
+
+    struct AudioThreadTest  : ::testing::Test
+    {
+        AudioThreadTest()
+        {
+            processor.prepareToPlay (rate, maxBlock);
+
+            // Every section in, every gain away from zero: the busiest callback.
+            processor.setParameterByName ("LPHP_In", 1.0f);
+            for (const char* name : { "LowGain", "LowMidGain", "MidGain", "HighMidGain", "HighGain" })
+                processor.setParameterByName (name, 0.9f);
+
+            processor.addChangeListener (&listener);
+            TestSupport::runPendingMessages();
+        }
+
+        ~AudioThreadTest() override
+        {
+            processor.removeChangeListener (&listener);
+        }
+
+        /** Fills the buffer with noise at the given size and channel count. */
+        void fillWithNoise (juce::AudioBuffer<float>& buffer, int channels, int size)
+        {
+            buffer.setSize (channels, size, false, false, true);
+
+            for (int c = 0; c < channels; ++c)
+                for (int i = 0; i < size; ++i)
+                    buffer.setSample (c, i, (float) ((int) (random() % 2001) - 1000) / 1000.0f);
+        }
+
+        OstrelEqAudioProcessor processor;
+        CountingListener listener;
+        juce::MidiBuffer midi;
+        std::mt19937 random { 5 };
+    };
+}
+
+TEST (AudioThreadCounters, SeeEveryKindOfCallTheyCount)
+{
+    juce::CriticalSection criticalSection;
+    juce::SpinLock spinLock;
+    std::mutex mutex;
+    juce::File null ("/dev/null");
+    juce::FileOutputStream out (null);
+
+    AudioThreadCounters::start();
+    ::operator delete (::operator new (16));          // explicit calls: never elided
+    ::operator delete[] (::operator new[] (16, std::nothrow));
+    juce::HeapBlock<float> block (100);               // malloc
+    { const juce::ScopedLock lock (criticalSection); }
+    { const std::lock_guard<std::mutex> lock (mutex); }
+    { const juce::SpinLock::ScopedLockType lock (spinLock); }
+    out.writeByte (1);
+    out.flush();
+    std::this_thread::yield();
+    block.free();
+    const auto c = AudioThreadCounters::stop();
+
+    EXPECT_GE (c.allocations, 3);
+    EXPECT_GE (c.frees, 3);
+    EXPECT_EQ (c.mutexLocks, 2);
+    EXPECT_EQ (c.spinLocks, 1);
+    EXPECT_EQ (c.writes, 1);
+    EXPECT_EQ (c.yields, 1);
+}
+
+TEST_F (AudioThreadTest, TheCallbackAllocatesLocksAndCallsNothing)
+{
+    juce::AudioBuffer<float> buffer (2, maxBlock);
+    fillWithNoise (buffer, 2, maxBlock);
+    processor.processBlock (buffer, midi);   // the first block takes the newest set
+
+    AudioThreadCounters::Counts total;
+
+    // Unchanged settings, then a new set taken over after each change made
+    // on this (the message) thread between blocks.
+    for (int round = 0; round < 40; ++round)
+    {
+        if (round % 4 == 3)
+            processor.setParameter ((int) (random() % 14), (float) (random() % 1025) / 1024.0f);
+
+        const int size = round == 0 ? 1 : 1 + (int) (random() % maxBlock);
+        const int channels = round % 5 == 4 ? 1 : 2;
+
+        fillWithNoise (buffer, channels, size);
+
+        AudioThreadCounters::start();
+        processor.processBlock (buffer, midi);
+        const auto c = AudioThreadCounters::stop();
+
+        total.allocations += c.allocations;
+        total.frees += c.frees;
+        total.mutexLocks += c.mutexLocks;
+        total.spinLocks += c.spinLocks;
+        total.writes += c.writes;
+        total.yields += c.yields;
+    }
+
+    std::cout << "callback alone, 40 blocks: " << total << std::endl;
+    EXPECT_EQ (total.allocations, 0);
+    EXPECT_EQ (total.frees, 0);
+    EXPECT_EQ (total.mutexLocks, 0);
+    EXPECT_EQ (total.spinLocks, 0);
+    EXPECT_EQ (total.writes, 0);
+    EXPECT_EQ (total.yields, 0);
+}
+
+TEST_F (AudioThreadTest, HostAutomationPostsOneChangeMessagePerDeliveryAndNothingElse)
+{
+    constexpr int deliveries = 20, blocksPerDelivery = 8;
+    ASSERT_EQ (processor.getParameters().size(), ParameterTable::numParameters);
+    AudioThreadCounters::Counts total;
+    long changes = 0;
+
+    for (int d = 0; d < deliveries; ++d)
+    {
+        // The audio thread: automation before every block, as the wrapper
+        // passes it on, several changes per block.
+        std::thread audio ([&]
+        {
+            juce::AudioBuffer<float> buffer (2, maxBlock);
+            buffer.clear();
+            std::mt19937 r ((unsigned) d);
+            long ownChanges = 0;
+
+            AudioThreadCounters::start();
+
+            for (int b = 0; b < blocksPerDelivery; ++b)
+            {
+                for (int n = 0; n < 3; ++n, ++ownChanges)
+                {
+                    const int index = (int) (r() % 14);
+                    const float value = (float) (r() % 1025) / 1024.0f;
+                    processor.getParameters()[index]->setValue (value);   // as the VST3 wrapper does
+                }
+
+                // A host's buffer: the same memory, the block's length.
+                juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, 1 + (int) (r() % maxBlock));
+                processor.processBlock (block, midi);
+            }
+
+            const auto c = AudioThreadCounters::stop();
+            total.allocations += c.allocations;
+            total.frees += c.frees;
+            total.mutexLocks += c.mutexLocks;
+            total.spinLocks += c.spinLocks;
+            total.writes += c.writes;
+            total.yields += c.yields;
+            changes += ownChanges;
+        });
+
+        audio.join();
+
+        // The message thread delivers the merged broadcast.
+        const int before = listener.calls;
+        TestSupport::runPendingMessages();
+        ASSERT_EQ (listener.calls, before + 1) << "delivery " << d;
+    }
+
+    std::cout << deliveries << " deliveries, " << changes << " automated changes on the audio thread: "
+              << total << std::endl;
+
+    // The framework's post, once per delivery (juce_linux_Messaging.cpp,
+    // InternalMessageQueue::postMessage): the queue's mutex is locked, the
+    // message is added to the queue, the mutex is unlocked for a one-byte
+    // write to the queue's socket and locked again to leave. The queue's
+    // storage is given back whenever the message thread empties it
+    // (ReferenceCountedArray::removeAndReturn shrinks to fit), so the add
+    // allocates it afresh: one allocation per post, freed on the message thread.
+    EXPECT_EQ (total.allocations, deliveries);
+    EXPECT_EQ (total.frees, 0);
+    EXPECT_EQ (total.mutexLocks, 2 * deliveries);
+    EXPECT_EQ (total.writes, deliveries);
+    EXPECT_EQ (total.yields, 0);
+
+    // Not the framework's: the processor's own store guard (a spin lock,
+    // uncontended here), entered to store the value, to snapshot the store
+    // for the design and to keep the newest set for the editor. It must
+    // stay bounded per change; an audio thread that finds it taken spins
+    // and then yields.
+    EXPECT_LE (total.spinLocks, 3 * changes);
+}
