@@ -11,6 +11,7 @@ PACKAGES="
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-apps fonts-dejavu-core fonts-dejavu-extra
     lilv-utils
+    libcli11-dev libsndfile1-dev libebur128-dev
     python3 python3-cairo python3-numpy python3-pil pngquant
 "
 

@@ -13,7 +13,8 @@ namespace PluginHost
     std::unique_ptr<juce::AudioPluginInstance> load (const juce::File& bundle,
                                                      double sampleRate,
                                                      int blockSize,
-                                                     juce::String& error)
+                                                     juce::String& error,
+                                                     int numChannels)
     {
         if (! bundle.exists())
         {
@@ -36,13 +37,14 @@ namespace PluginHost
             return nullptr;
 
         // Buses are not active by default: a host activates what it uses.
+        const auto channels = juce::AudioChannelSet::canonicalChannelSet (numChannels);
         juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (juce::AudioChannelSet::stereo());
-        layout.outputBuses.add (juce::AudioChannelSet::stereo());
+        layout.inputBuses.add (channels);
+        layout.outputBuses.add (channels);
 
         if (! instance->setBusesLayout (layout))
         {
-            error = "the plug-in refused a stereo in, stereo out layout";
+            error = "the plug-in refused a " + channels.getDescription() + " in and out layout";
             return nullptr;
         }
 
