@@ -8,6 +8,7 @@
 #include "FileRenderer.h"
 #include "LoudnessMeter.h"
 #include "Framework.h"
+#include "HostedPlugin.h"
 #include "PluginLocator.h"
 #include "ResponseCommand.h"
 #include "ScreenshotCommand.h"
@@ -47,6 +48,7 @@ namespace
 
         Framework::start (true);
         const auto bundle = PluginLocator::locate (common.plugin);
+        setting.check (HostedPlugin (bundle, demoRate, 2));
 
         std::cout << "Lumarin demo: \"" << preset->name << "\" " << preset->does << ".\n"
                   << "  settings: " << preset->settings << "\n\n";
@@ -63,7 +65,7 @@ namespace
         std::atomic<juce::int64> progress { 0 };
         const auto r = renderer.render (input, output, progress);
         std::cout << "wrote " << output.getFullPathName() << " (the material through \"" << preset->name << "\": "
-                  << juce::String (r.realtimeFactor(), 0) << "x realtime, loudness " << formatLevel (r.loudnessIn) << " -> "
+                  << juce::String (juce::roundToInt (r.realtimeFactor())) << "x realtime, loudness " << formatLevel (r.loudnessIn) << " -> "
                   << formatLevel (r.loudnessOut) << " LUFS)\n";
 
         writeResponse (bundle, { setting }, demoRate, plot, {}, common.force, {});

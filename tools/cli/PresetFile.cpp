@@ -3,6 +3,8 @@
 #include "CliError.h"
 #include "HostedPlugin.h"
 
+#include <functional>
+
 namespace PresetFile
 {
     namespace
@@ -15,21 +17,22 @@ namespace PresetFile
             return data.getSize() >= n && std::memcmp (data.getData(), tag, n) == 0;
         }
 
-        /** The host's calls into the plug-in's VST3 interfaces. */
-        struct PresetAccess  : juce::ExtensionsVisitor
+        /** Runs `work` with the host's access to the plug-in's VST3
+            interfaces (valid only during the call). */
+        void withVst3 (HostedPlugin& plugin, const std::function<void (const juce::ExtensionsVisitor::VST3Client&)>& work)
         {
-            void visitVST3Client (const VST3Client& client) override   { vst3 = &client; }
-            const VST3Client* vst3 = nullptr;
-        };
+            struct Visitor  : juce::ExtensionsVisitor
+            {
+                void visitVST3Client (const VST3Client& client) override   { (*work) (client); visited = true; }
+                const std::function<void (const VST3Client&)>* work;
+                bool visited = false;
+            } visitor;
 
-        const juce::ExtensionsVisitor::VST3Client& vst3Of (HostedPlugin& plugin, PresetAccess& access)
-        {
-            plugin.instance().getExtensions (access);
+            visitor.work = &work;
+            plugin.instance().getExtensions (visitor);
 
-            if (access.vst3 == nullptr)
+            if (! visitor.visited)
                 throw Cli::failed ("the loaded plug-in is not a VST3 plug-in");
-
-            return *access.vst3;
         }
 
         std::string name (const juce::File& f)   { return f.getFullPathName().toStdString(); }
@@ -61,19 +64,19 @@ namespace PresetFile
     {
         if (contents.kind == Kind::vst3Preset)
         {
-            PresetAccess access;
-            const auto& vst3 = vst3Of (plugin, access);
+            withVst3 (plugin, [&] (const juce::ExtensionsVisitor::VST3Client& vst3)
+            {
+                // The file names the plug-in class it belongs to.
+                const auto ours = vst3.getPreset();
+                const auto* theirs = static_cast<const char*> (contents.data.getData());
 
-            // The file names the plug-in class it belongs to.
-            const auto ours = vst3.getPreset();
-            const auto* theirs = static_cast<const char*> (contents.data.getData());
+                if (ours.getSize() < classIdOffset + classIdLength
+                     || std::memcmp (static_cast<const char*> (ours.getData()) + classIdOffset, theirs + classIdOffset, classIdLength) != 0)
+                    throw Cli::failed ("the preset belongs to another plug-in (class " + std::string (theirs + classIdOffset, classIdLength) + ")");
 
-            if (ours.getSize() < classIdOffset + classIdLength
-                 || std::memcmp (static_cast<const char*> (ours.getData()) + classIdOffset, theirs + classIdOffset, classIdLength) != 0)
-                throw Cli::failed ("the preset belongs to another plug-in (class " + std::string (theirs + classIdOffset, classIdLength) + ")");
-
-            if (! vst3.setPreset (contents.data))
-                throw Cli::failed ("the plug-in refused the preset");
+                if (! vst3.setPreset (contents.data))
+                    throw Cli::failed ("the plug-in refused the preset");
+            });
         }
         else
         {
@@ -91,8 +94,8 @@ namespace PresetFile
 
     juce::MemoryBlock save (HostedPlugin& plugin)
     {
-        PresetAccess access;
-        auto data = vst3Of (plugin, access).getPreset();
+        juce::MemoryBlock data;
+        withVst3 (plugin, [&] (const juce::ExtensionsVisitor::VST3Client& vst3) { data = vst3.getPreset(); });
 
         if (data.isEmpty())
             throw Cli::failed ("the plug-in gave no preset data");

@@ -61,7 +61,7 @@ namespace
     {
         std::cout << r.input.getFileName() << " -> " << r.output.getFullPathName() << "\n"
                   << "  " << juce::String (r.audioSeconds, 1) << " s of audio in " << juce::String (r.wallSeconds, 2) << " s: "
-                  << juce::String (r.realtimeFactor(), 0) << "x realtime\n"
+                  << juce::String (juce::roundToInt (r.realtimeFactor())) << "x realtime\n"
                   << "  peak " << formatLevel (r.peakInDb) << " -> " << formatLevel (r.peakOutDb) << " dBFS, "
                   << "loudness " << formatLevel (r.loudnessIn) << " -> " << formatLevel (r.loudnessOut) << " LUFS\n";
     }

@@ -35,7 +35,7 @@ namespace ResponsePlot
 
         juce::String hzLabel (double hz)
         {
-            return hz >= 1000.0 ? juce::String (hz / 1000.0, 0) + "k" : juce::String ((int) hz);
+            return hz >= 1000.0 ? juce::String (juce::roundToInt (hz / 1000.0)) + "k" : juce::String ((int) hz);
         }
 
         /** Vertical lines at 1..9 times each decade; decades darker and labelled. */
@@ -108,16 +108,18 @@ namespace ResponsePlot
             g.strokePath (path, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
         }
 
-        /** dB limits that hold every curve (from 20 Hz up), in steps of 6 dB,
-            at least -12..+12 and no deeper than -48. */
-        std::pair<double, double> magnitudeRange (const std::vector<Response>& curves)
+        /** dB limits that hold every curve over the audible range (20 Hz to
+            20 kHz, or 0.9 of Nyquist), with a little headroom, in steps of
+            6 dB: at least -12..+12 and no deeper than -48. */
+        std::pair<double, double> magnitudeRange (const std::vector<Response>& curves, double sampleRate)
         {
+            const double top = std::min (20000.0, 0.45 * sampleRate);
             double low = -12.0, high = 12.0;
 
             for (const auto& c : curves)
                 for (size_t i = 0; i < c.frequencies.size(); ++i)
-                    if (c.frequencies[i] >= 20.0)
-                        low = std::min (low, c.magnitudeDb[i]), high = std::max (high, c.magnitudeDb[i]);
+                    if (c.frequencies[i] >= 20.0 && c.frequencies[i] <= top)
+                        low = std::min (low, c.magnitudeDb[i] - 1.0), high = std::max (high, c.magnitudeDb[i] + 1.0);
 
             return { std::max (-48.0, std::floor (low / 6.0) * 6.0), std::ceil (high / 6.0) * 6.0 };
         }
@@ -152,7 +154,7 @@ namespace ResponsePlot
             area.removeFromTop (14.0f);
             juce::AttributedString note;
             note.append ("The colouring stage is random: for a full-scale impulse it stayed "
-                         + juce::String (least, 0) + " dB or more below the curve"
+                         + juce::String (juce::roundToInt (least)) + " dB or more below the curve"
                          + (curves.size() > 1 ? "s." : "."), font, faint);
             note.setWordWrap (juce::AttributedString::byWord);
             juce::TextLayout layout;
@@ -174,7 +176,7 @@ namespace ResponsePlot
         const juce::Rectangle<float> phaseArea (left, magnitudeArea.getBottom() + gap, plotWidth, plotsHeight * 0.32f);
 
         const double nyquist = sampleRate * 0.5;
-        const auto [low, high] = magnitudeRange (curves);
+        const auto [low, high] = magnitudeRange (curves, sampleRate);
         const Axes magnitude { magnitudeArea, 10.0, nyquist, low, high };
         const Axes phase { phaseArea, 10.0, nyquist, -180.0, 180.0 };
 
