@@ -2,6 +2,7 @@
 
 #include "CoefficientDesign.h"
 #include "EqualiserKernel.h"
+#include "HostParameter.h"
 #include "ParameterText.h"
 #include "SavedState.h"
 #include "../editor/OstrelEqAudioProcessorEditor.h"
@@ -11,8 +12,8 @@
 //==============================================================================
 OstrelEqAudioProcessor::OstrelEqAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
-                                .withInput  ("Input",  juce::AudioChannelSet::stereo(), false)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), false))
+                                .withInput  ("Input",  juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
     random.setSeedRandomly();
 
@@ -51,6 +52,11 @@ OstrelEqAudioProcessor::OstrelEqAudioProcessor()
             programs[slot].values.set (parameters.getName (i), *parameters.getVarPointerAt (i));
 
     currentProgram = 0;
+
+    // Hosts reach the parameters through these objects, in index order; they
+    // forward to the indexed operations below.
+    for (int i = 0; i < ParameterTable::numParameters; ++i)
+        addParameter (new HostParameter (*this, i));
 }
 
 OstrelEqAudioProcessor::~OstrelEqAudioProcessor()
@@ -69,6 +75,17 @@ bool OstrelEqAudioProcessor::acceptsMidi() const             { return false; }
 bool OstrelEqAudioProcessor::producesMidi() const            { return false; }
 bool OstrelEqAudioProcessor::hasEditor() const               { return true; }
 void OstrelEqAudioProcessor::releaseResources()              {}
+
+bool OstrelEqAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    // The callback equalises the channels it is given and nothing else: a
+    // layout with more outputs than inputs would hand it a channel that holds
+    // no input, and channels past two would pass through untouched.
+    const auto in  = layouts.getMainInputChannelSet();
+    const auto out = layouts.getMainOutputChannelSet();
+
+    return in == out && (in == juce::AudioChannelSet::mono() || in == juce::AudioChannelSet::stereo());
+}
 
 juce::AudioProcessorEditor* OstrelEqAudioProcessor::createEditor()
 {
@@ -234,6 +251,10 @@ const juce::String OstrelEqAudioProcessor::getProgramName (int index)
 {
     if (! juce::isPositiveAndBelow (index, numHostPrograms))
         return {};
+
+    // Hosts list programs by name; an unnamed slot still needs one there.
+    if (programs[index].name.isEmpty())
+        return "Program " + juce::String (index + 1);
 
     return programs[index].name;
 }

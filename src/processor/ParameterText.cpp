@@ -41,3 +41,42 @@ juce::String parameterText (const juce::String& name, double storedValue)
 
     return withOneDecimal ((double) v, "");
 }
+
+#include "ParameterTable.h"
+
+std::optional<double> parameterValueFromText (int index, const juce::String& text)
+{
+    if (! juce::isPositiveAndBelow (index, (int) ParameterTable::numParameters))
+        return std::nullopt;
+
+    const auto trimmed = text.trim();
+    const auto name = juce::String (ParameterTable::entries[index].name);
+
+    if (trimmed.equalsIgnoreCase ("on"))  return 1.0;
+    if (trimmed.equalsIgnoreCase ("off")) return 0.0;
+
+    if (! trimmed.containsAnyOf ("0123456789"))
+        return std::nullopt;
+
+    const double number = trimmed.getDoubleValue();
+
+    struct Mapping { const char* name; double start, span; };
+    static const Mapping mappings[] =
+    {
+        { "LowFreq", 30.0, 270.0 }, { "LowMidFreq", 50.0, 350.0 }, { "MidFreq", 330.0, 2170.0 },
+        { "HighMidFreq", 1.8, 14.2 }, { "HighFreq", 2.5, 22.5 }, { "HighpassFreq", 10.0, 190.0 },
+        { "LowpassFreq", 5.0, 17.0 }
+    };
+
+    for (const auto& m : mappings)
+        if (name == m.name)
+            return (number - m.start) / m.span;
+
+    if (name.contains ("Q"))
+        return (number - 0.7) / 4.3;
+
+    if (name.contains ("Gain") || name == "Outgain")
+        return (number + 12.0) / 24.0;
+
+    return number;
+}

@@ -87,6 +87,12 @@ TEST_F (HostFixture, ShowsTheTwentyFiveParametersThenTheWrappersOwn)
         EXPECT_EQ (params[i]->getCurrentValueAsText(), c.text);
         EXPECT_TRUE (params[i]->isAutomatable());
         EXPECT_FALSE (params[i]->isDiscrete());
+
+        // The VST2 indices, which a host that swaps the VST2 version for
+        // this one maps its automation by.
+        auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (params[i]);
+        ASSERT_NE (hosted, nullptr);
+        EXPECT_EQ (hosted->getParameterID(), juce::String (i));
     }
 
     // The wrapper adds a host bypass and a program-change parameter.
@@ -95,13 +101,13 @@ TEST_F (HostFixture, ShowsTheTwentyFiveParametersThenTheWrappersOwn)
     EXPECT_NE (params.indexOf (plugin->getBypassParameter()), 14);   // not the plug-in's own Bypass
 }
 
-TEST_F (HostFixture, OffersTenProgramsWithEmptyNames)
+TEST_F (HostFixture, OffersTenNamedPrograms)
 {
     EXPECT_EQ (plugin->getNumPrograms(), 10);
     EXPECT_EQ (plugin->getCurrentProgram(), 0);
 
     for (int i = 0; i < 10; ++i)
-        EXPECT_TRUE (plugin->getProgramName (i).isEmpty()) << plugin->getProgramName (i);
+        EXPECT_EQ (plugin->getProgramName (i), "Program " + juce::String (i + 1));
 
     plugin->setCurrentProgram (3);
     runSilentBlock();

@@ -48,7 +48,7 @@ TEST_F (ProcessorTest, ReportsItsIdentity)
     EXPECT_EQ (JUCE_VST3_CAN_REPLACE_VST2, 1);
 }
 
-TEST_F (ProcessorTest, DeclaresOneStereoBusEachWayInactiveByDefault)
+TEST_F (ProcessorTest, DeclaresOneStereoBusEachWayActiveByDefault)
 {
     ASSERT_EQ (processor.getBusCount (true), 1);
     ASSERT_EQ (processor.getBusCount (false), 1);
@@ -58,13 +58,121 @@ TEST_F (ProcessorTest, DeclaresOneStereoBusEachWayInactiveByDefault)
         auto* bus = processor.getBus (isInput, 0);
         EXPECT_EQ (bus->getName(), isInput ? "Input" : "Output");
         EXPECT_EQ (bus->getDefaultLayout(), juce::AudioChannelSet::stereo());
-        EXPECT_FALSE (bus->isEnabledByDefault());
+        // Active from the start: a host that never touches the layout still
+        // gets two channels each way.
+        EXPECT_TRUE (bus->isEnabledByDefault());
+        EXPECT_TRUE (bus->isEnabled());
     }
 
     EXPECT_EQ (processor.getInputChannelName (0), "1");
     EXPECT_EQ (processor.getOutputChannelName (1), "2");
     EXPECT_TRUE (processor.isInputChannelStereoPair (0));
     EXPECT_TRUE (processor.isOutputChannelStereoPair (0));
+    EXPECT_EQ (processor.getTotalNumInputChannels(), 2);
+    EXPECT_EQ (processor.getTotalNumOutputChannels(), 2);
+}
+
+TEST_F (ProcessorTest, AcceptsOnlyMonoToMonoAndStereoToStereo)
+{
+    using Set = juce::AudioChannelSet;
+
+    struct Case { Set in, out; bool supported; };
+
+    const Case cases[] =
+    {
+        { Set::mono(),            Set::mono(),            true  },
+        { Set::stereo(),          Set::stereo(),          true  },
+        { Set::mono(),            Set::stereo(),          false },   // a channel with no input
+        { Set::stereo(),          Set::mono(),            false },
+        { Set::create5point1(),   Set::create5point1(),   false },   // channels past two untouched
+        { Set::quadraphonic(),    Set::quadraphonic(),    false },
+        { Set::disabled(),        Set::stereo(),          false },
+        { Set::disabled(),        Set::disabled(),        false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((c.in.getDescription() + " -> " + c.out.getDescription()).toStdString());
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.supported);
+        EXPECT_EQ (processor.setBusesLayout (layout), c.supported);
+    }
+
+    // A refused layout leaves the one in use.
+    EXPECT_EQ (processor.getBus (true, 0)->getCurrentLayout(), Set::stereo());
+}
+
+TEST_F (ProcessorTest, OffersTheParametersAsObjectsNamedAndIdentifiedByTheirNames)
+{
+    const auto& params = processor.getParameters();
+    ASSERT_EQ (params.size(), 25);
+
+    for (int i = 0; i < 25; ++i)
+    {
+        const auto name = processor.getParameterName (i);
+        SCOPED_TRACE (name.toStdString());
+        auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (params[i]);
+        ASSERT_NE (withId, nullptr);
+        EXPECT_EQ (withId->getParameterID(), name);
+        EXPECT_EQ (withId->getName (100), name);
+        EXPECT_EQ (withId->getParameterIndex(), i);
+        EXPECT_EQ (withId->getDefaultValue(), processor.getParameterDefaultValue (i));
+        EXPECT_EQ (withId->getValue(), processor.getParameter (i));
+        EXPECT_EQ (withId->getCurrentValueAsText(), processor.getParameterText (i));
+        EXPECT_TRUE (withId->getLabel().isEmpty());
+        EXPECT_TRUE (withId->isAutomatable());
+        EXPECT_FALSE (withId->isDiscrete());
+    }
+}
+
+TEST_F (ProcessorTest, AHostWriteThroughAParameterObjectTakesTheIndexedPath)
+{
+    auto& midFreq = *processor.getParameters()[5];
+    processor.setCurrentProgram (3);
+
+    midFreq.setValue (0.2f);
+
+    // Stored, in the current program, designed, and read back through both doors.
+    EXPECT_EQ (processor.getParameter (5), 0.2f);
+    EXPECT_EQ (midFreq.getValue(), 0.2f);
+    EXPECT_EQ (midFreq.getCurrentValueAsText(), "764.0 Hz");
+    processor.setCurrentProgram (0);
+    EXPECT_EQ (midFreq.getValue(), 0.5f);
+    processor.setCurrentProgram (3);
+    EXPECT_EQ (midFreq.getValue(), 0.2f);
+
+    // An indexed write shows in the object: there is one store.
+    processor.setParameter (14, 1.0f);
+    EXPECT_EQ (processor.getParameters()[14]->getValue(), 1.0f);
+    EXPECT_TRUE (processor.getLatestSettings().bypassed);
+}
+
+TEST_F (ProcessorTest, ParameterObjectsReadTypedTextInTheirOwnUnits)
+{
+    struct Case { int index; const char* text; float expected; };
+
+    const Case cases[] =
+    {
+        {  1, "6",        0.75f },                 // LowGain, dB
+        {  8, "3.5",      (3.5f - 1.8f) / 14.2f }, // HighMidFreq, kHz
+        { 24, "18",       13.0f / 17.0f },         // LowpassFreq, kHz
+        {  5, "1415",     0.5f },                  // MidFreq, Hz
+        { 14, "on",       1.0f },
+        { 14, "off",      0.0f },
+        {  1, "40",       1.0f },                  // clamped to the range
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        EXPECT_NEAR (processor.getParameters()[c.index]->getValueForText (c.text), c.expected, 1.0e-6f);
+    }
+
+    // Text with no number keeps the value.
+    processor.setParameter (6, 0.3f);
+    EXPECT_EQ (processor.getParameters()[6]->getValueForText ("abc"), 0.3f);
 }
 
 TEST_F (ProcessorTest, AaxIdentifiersFollowTheMainInputLayout)
@@ -112,7 +220,7 @@ TEST_F (ProcessorTest, FreshInstanceHasTheDefaultsAsSingleFloats)
     }
 
     for (int i = 0; i < 10; ++i)
-        EXPECT_TRUE (processor.getProgramName (i).isEmpty());
+        EXPECT_EQ (processor.getProgramName (i), "Program " + juce::String (i + 1));
 }
 
 TEST_F (ProcessorTest, IndicesAndNamesOutsideTheSetReadAsNothing)

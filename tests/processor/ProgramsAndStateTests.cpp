@@ -108,8 +108,12 @@ TEST_F (StateTest, ProgramNamesAreKeptButNotSaved)
 {
     processor.changeProgramName (2, "Vocal");
     EXPECT_EQ (processor.getProgramName (2), "Vocal");
-    EXPECT_TRUE (processor.getProgramName (1).isEmpty());
+    EXPECT_EQ (processor.getProgramName (1), "Program 2");
     EXPECT_FALSE (xmlTextOf (stateOf (processor)).contains ("Vocal"));
+
+    // Cleared again, the slot shows its number.
+    processor.changeProgramName (2, {});
+    EXPECT_EQ (processor.getProgramName (2), "Program 3");
 }
 
 TEST_F (StateTest, ProgramOperationsOutsideTheTenSlotsChangeNothing)

@@ -2,12 +2,68 @@
 
 namespace PluginHost
 {
-    juce::OwnedArray<juce::PluginDescription> scan (const juce::File& bundle)
+    /** The framework's hosting for the bundle's format, and what it finds in
+        the bundle: the path for VST3, the plug-in URIs its manifest declares
+        for LV2 (loaded into the format's LV2 world on the way). */
+    struct FormatAndIdentifiers
+    {
+        std::unique_ptr<juce::AudioPluginFormat> format;
+        juce::StringArray identifiers;
+    };
+
+    static FormatAndIdentifiers formatFor (const juce::File& bundle)
+    {
+        if (! bundle.hasFileExtension ("lv2"))
+            return { std::make_unique<juce::VST3PluginFormat>(), { bundle.getFullPathName() } };
+
+        auto lv2 = std::make_unique<juce::LV2PluginFormat>();
+        const auto manifest = bundle.getChildFile ("manifest.ttl").loadFileAsString();
+        juce::StringArray uris;
+
+        for (const auto& uri : lv2->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false))
+            if (manifest.contains ("<" + uri + ">"))
+                uris.add (uri);
+
+        return { std::move (lv2), uris };
+    }
+
+    static juce::OwnedArray<juce::PluginDescription> typesIn (FormatAndIdentifiers& f)
     {
         juce::OwnedArray<juce::PluginDescription> found;
-        juce::VST3PluginFormat format;
-        format.findAllTypesForFile (found, bundle.getFullPathName());
+
+        for (const auto& identifier : f.identifiers)
+            f.format->findAllTypesForFile (found, identifier);
+
         return found;
+    }
+
+    juce::OwnedArray<juce::PluginDescription> scan (const juce::File& bundle)
+    {
+        auto f = formatFor (bundle);
+        return typesIn (f);
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> instantiate (const juce::File& bundle,
+                                                            double sampleRate,
+                                                            int blockSize,
+                                                            juce::String& error)
+    {
+        if (! bundle.exists())
+        {
+            error = "no plug-in at " + bundle.getFullPathName();
+            return nullptr;
+        }
+
+        auto f = formatFor (bundle);
+        const auto found = typesIn (f);
+
+        if (found.isEmpty())
+        {
+            error = "no plug-in class found in " + bundle.getFullPathName();
+            return nullptr;
+        }
+
+        return f.format->createInstanceFromDescription (*found[0], sampleRate, blockSize, error);
     }
 
     std::unique_ptr<juce::AudioPluginInstance> load (const juce::File& bundle,
@@ -16,27 +72,11 @@ namespace PluginHost
                                                      juce::String& error,
                                                      int numChannels)
     {
-        if (! bundle.exists())
-        {
-            error = "no plug-in at " + bundle.getFullPathName();
-            return nullptr;
-        }
-
-        auto found = scan (bundle);
-
-        if (found.isEmpty())
-        {
-            error = "no VST3 class found in " + bundle.getFullPathName();
-            return nullptr;
-        }
-
-        juce::VST3PluginFormat format;
-        auto instance = format.createInstanceFromDescription (*found[0], sampleRate, blockSize, error);
+        auto instance = instantiate (bundle, sampleRate, blockSize, error);
 
         if (instance == nullptr)
             return nullptr;
 
-        // Buses are not active by default: a host activates what it uses.
         const auto channels = juce::AudioChannelSet::canonicalChannelSet (numChannels);
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses.add (channels);

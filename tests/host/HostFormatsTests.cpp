@@ -1,0 +1,259 @@
+// Both plug-in formats as their hosts load them: instantiated with the bus
+// layout the plug-in declares (a host that never asks for another), the 25
+// parameters found, set and heard through each format's own parameter path,
+// and the programs listed by name.
+
+#include "MessageLoop.h"
+
+#include <PluginHost.h>
+#include <processor/ParameterTable.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+    struct Format
+    {
+        const char* name;
+        const char* bundle;
+    };
+
+    const Format formats[] =
+    {
+        { "VST3", LUMARIN_VST3_BUNDLE },
+        { "LV2",  LUMARIN_LV2_BUNDLE },
+    };
+
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+
+    /** Output level over input level in dB for a sine at `frequency` on both
+        channels, measured after the filters have settled. */
+    double gainInDecibels (juce::AudioPluginInstance& plugin, double frequency, int channel)
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        double inPower = 0.0, outPower = 0.0;
+        int n = 0;
+
+        for (int block = 0; block < 40; ++block)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < blockSize; ++i, ++n)
+                    buffer.setSample (c, i, 0.25f * (float) std::sin (juce::MathConstants<double>::twoPi * frequency
+                                                                      * (double) (block * blockSize + i) / sampleRate));
+
+            const juce::AudioBuffer<float> input (buffer);
+            plugin.processBlock (buffer, midi);
+
+            if (block >= 20)
+            {
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    inPower  += juce::square ((double) input.getSample (channel, i));
+                    outPower += juce::square ((double) buffer.getSample (channel, i));
+                }
+            }
+        }
+
+        return 10.0 * std::log10 (outPower / inPower);
+    }
+}
+
+class FormatTest  : public ::testing::TestWithParam<Format>
+{
+protected:
+    void SetUp() override
+    {
+        juce::String error;
+        plugin = PluginHost::instantiate (juce::File (GetParam().bundle), sampleRate, blockSize, error);
+        ASSERT_NE (plugin, nullptr) << error;
+    }
+
+    void TearDown() override
+    {
+        if (plugin != nullptr)
+            plugin->releaseResources();
+
+        plugin.reset();
+        TestSupport::runPendingMessages();
+    }
+
+    /** The host's parameter object for one of the plug-in's own parameters.
+        The host's bypass is skipped: LV2 hosting calls it "Bypass" too. */
+    juce::AudioProcessorParameter* parameterNamed (const char* name)
+    {
+        for (auto* p : plugin->getParameters())
+            if (p->getName (100) == name && p != plugin->getBypassParameter())
+                return p;
+
+        return nullptr;
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+};
+
+TEST_P (FormatTest, DefaultLayoutIsStereoAndTheAudioComesOutEqualised)
+{
+    EXPECT_EQ (plugin->getTotalNumInputChannels(), 2);
+    EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
+
+    plugin->prepareToPlay (sampleRate, blockSize);
+
+    auto* midGain = parameterNamed ("MidGain");
+    auto* bypass = parameterNamed ("Bypass");
+    ASSERT_NE (midGain, nullptr);
+    ASSERT_NE (bypass, nullptr);
+
+    // Flat at the defaults (every gain at 0 dB).
+    EXPECT_NEAR (gainInDecibels (*plugin, 1415.0, 0), 0.0, 0.2);
+
+    // +12 dB on the mid bell, set through the host: heard on both channels.
+    midGain->setValueNotifyingHost (1.0f);
+    EXPECT_NEAR (gainInDecibels (*plugin, 1415.0, 0), 12.0, 0.3);
+    EXPECT_NEAR (gainInDecibels (*plugin, 1415.0, 1), 12.0, 0.3);
+
+    // The plug-in's own Bypass skips the filters.
+    bypass->setValueNotifyingHost (1.0f);
+    EXPECT_NEAR (gainInDecibels (*plugin, 1415.0, 1), 0.0, 0.2);
+}
+
+TEST_P (FormatTest, OffersTheTwentyFiveParametersUnderDistinctIdentifiers)
+{
+    const bool isVst3 = juce::String (GetParam().name) == "VST3";
+    std::set<juce::String> identifiers;
+
+    for (int i = 0; i < ParameterTable::numParameters; ++i)
+    {
+        const auto& entry = ParameterTable::entries[i];
+        SCOPED_TRACE (entry.name);
+        auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameterNamed (entry.name));
+        ASSERT_NE (hosted, nullptr);
+
+        EXPECT_NEAR (hosted->getDefaultValue(), (float) entry.defaultValue, 1.0e-6f);
+        EXPECT_NEAR (hosted->getValue(), (float) entry.defaultValue, 1.0e-6f);
+        EXPECT_TRUE (hosted->isAutomatable());
+        identifiers.insert (hosted->getParameterID());
+
+        // VST3 hosts address them by the VST2 indices, in index order; LV2
+        // hosts by the plug-in's URI and their names (the framework's LV2
+        // hosting marks such property identifiers with "des:").
+        if (isVst3)
+        {
+            EXPECT_EQ (hosted->getParameterID(), juce::String (i));
+            EXPECT_EQ (plugin->getParameters()[i], hosted);
+        }
+        else
+        {
+            EXPECT_EQ (hosted->getParameterID(), "des:urn:qorv:lumarin:" + juce::String (entry.name));
+        }
+    }
+
+    EXPECT_EQ (identifiers.size(), 25u);
+}
+
+TEST_P (FormatTest, AValueSetThroughTheHostIsReadBack)
+{
+    plugin->prepareToPlay (sampleRate, blockSize);
+    auto* midFreq = parameterNamed ("MidFreq");
+    ASSERT_NE (midFreq, nullptr);
+
+    midFreq->setValueNotifyingHost (0.2f);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    plugin->processBlock (buffer, midi);
+    TestSupport::runPendingMessages();
+
+    EXPECT_NEAR (midFreq->getValue(), 0.2f, 1.0e-6f);
+
+    // VST3 carries the plug-in's value texts (LV2 has no way to ask).
+    if (juce::String (GetParam().name) == "VST3")
+    {
+        EXPECT_EQ (midFreq->getCurrentValueAsText(), "764.0 Hz");
+        EXPECT_EQ (midFreq->getText (0.5f, 100), "1415.0 Hz");
+    }
+}
+
+TEST_P (FormatTest, ListsTenNamedPrograms)
+{
+    ASSERT_EQ (plugin->getNumPrograms(), 10);
+
+    // LV2 hosts list presets in no particular order.
+    std::set<juce::String> names;
+
+    for (int i = 0; i < 10; ++i)
+        names.insert (plugin->getProgramName (i));
+
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ (names.count ("Program " + juce::String (i + 1)), 1u) << i;
+
+    if (juce::String (GetParam().name) == "VST3")
+        EXPECT_EQ (plugin->getProgramName (3), "Program 4");
+}
+
+TEST_P (FormatTest, RefusesLayoutsItCannotFill)
+{
+    using Set = juce::AudioChannelSet;
+
+    const auto layoutOf = [] (Set in, Set out)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (in);
+        layout.outputBuses.add (out);
+        return layout;
+    };
+
+    EXPECT_FALSE (plugin->checkBusesLayoutSupported (layoutOf (Set::mono(), Set::stereo())));
+    EXPECT_FALSE (plugin->checkBusesLayoutSupported (layoutOf (Set::create5point1(), Set::create5point1())));
+    EXPECT_TRUE (plugin->checkBusesLayoutSupported (layoutOf (Set::stereo(), Set::stereo())));
+
+    // Mono to mono is supported and comes out equalised.
+    if (juce::String (GetParam().name) == "VST3")
+    {
+        ASSERT_TRUE (plugin->setBusesLayout (layoutOf (Set::mono(), Set::mono())));
+        EXPECT_EQ (plugin->getTotalNumOutputChannels(), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, FormatTest, ::testing::ValuesIn (formats),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+// What an LV2 host reads from the bundle's own files, as Debian's lilv
+// tools show it: a distinct readable symbol per parameter, with its default
+// and range; the maker's page and address; the ten programs as presets.
+TEST (Lv2Bundle, DeclaresEveryParameterUnderItsNameAndTheMakersAddresses)
+{
+    const juce::File bundle (LUMARIN_LV2_BUNDLE);
+    const auto dsp = bundle.getChildFile ("dsp.ttl").loadFileAsString();
+    ASSERT_TRUE (dsp.isNotEmpty());
+
+    for (const auto& entry : ParameterTable::entries)
+    {
+        SCOPED_TRACE (entry.name);
+        const auto block = dsp.fromFirstOccurrenceOf ("plug:" + juce::String (entry.name) + "\n", false, false)
+                              .upToFirstOccurrenceOf (" .\n", false, false);
+        EXPECT_TRUE (block.contains ("a lv2:Parameter")) << block;
+        EXPECT_TRUE (block.contains ("rdfs:label \"" + juce::String (entry.name) + "\"")) << block;
+        EXPECT_NEAR (block.fromFirstOccurrenceOf ("lv2:default ", false, false).getDoubleValue(), entry.defaultValue, 1.0e-6);
+        EXPECT_TRUE (block.contains ("lv2:minimum 0.0") && block.contains ("lv2:maximum 1.0")) << block;
+    }
+
+    EXPECT_EQ (dsp.indexOf ("a lv2:Parameter"), dsp.indexOf ("plug:LowFreq\n") + (int) std::strlen ("plug:LowFreq\n\t"));
+
+    juce::ChildProcess lv2info;
+    ASSERT_TRUE (lv2info.start (juce::StringArray { "env", "LV2_PATH=" + bundle.getParentDirectory().getFullPathName(),
+                                                     "lv2info", "urn:qorv:lumarin" }))
+        << "lv2info (lilv-utils) is needed";
+    const auto info = lv2info.readAllProcessOutput();
+
+    EXPECT_TRUE (info.contains ("Author:            Qorv")) << info;
+    EXPECT_TRUE (info.contains ("Author Homepage:   https://")) << info;
+    EXPECT_TRUE (info.contains ("Author Email:      mailto:")) << info;
+    EXPECT_FALSE (info.contains ("Author Email:      file:")) << info;
+
+    for (int i = 1; i <= 10; ++i)
+        EXPECT_TRUE (info.contains ("Program " + juce::String (i) + "\n")) << i;
+}
