@@ -26,6 +26,8 @@ namespace
         { "setting without =",      { "render", "in.wav", "-o", "out.wav", "--set", "LowGain" }, 2, "NAME=VALUE", "out.wav" },
         { "another unit",           { "render", "in.wav", "-o", "out.wav", "--set", "HighMidFreq=3500Hz" }, 2, "kHz", "out.wav" },
         { "on/off for a knob",      { "render", "in.wav", "-o", "out.wav", "--set", "MidGain=on" }, 2, "malformed value", "out.wav" },
+        { "beyond the range",       { "render", "in.wav", "-o", "out.wav", "--set", "LowGain=30" }, 2,
+                                    "LowGain goes from -12.0 dB to 12.0 dB", "out.wav" },
         { "normalised beyond 1",    { "render", "in.wav", "-o", "out.wav", "--set", "MidGain=1.5n" }, 2, "out of range", "out.wav" },
         { "preset that is not one", { "render", "in.wav", "-o", "out.wav", "--preset", "text.wav" }, 1, "not a Lumarin preset", "out.wav" },
         { "missing preset",         { "render", "in.wav", "-o", "out.wav", "--preset", "none.vstpreset" }, 1, "does not exist", "out.wav" },
@@ -55,7 +57,9 @@ TEST_F (CliFixture, BadInputExitsWithAReasonAndLeavesNoOutput)
     writeWav ("three.wav", testSignal (3, 4800, 48000.0, 0.5f, 3), 48000.0);
     ASSERT_TRUE (file ("text.wav").replaceWithText ("this is not audio\n"));
     ASSERT_TRUE (file ("exists.wav").replaceWithText ("keep me"));
-    ASSERT_TRUE (file ("p.vstpreset").replaceWithText ("keep me too"));
+    ASSERT_EQ (run ({ "preset", "save", "p.vstpreset", "--set", "MidGain=0.7n" }).exitCode, 0);
+    juce::MemoryBlock preset;
+    ASSERT_TRUE (file ("p.vstpreset").loadFileAsData (preset));
     ASSERT_TRUE (file ("Fake.vst3/Contents/x86_64-linux").createDirectory());
 
     const auto before = filesInDir();
@@ -78,7 +82,8 @@ TEST_F (CliFixture, BadInputExitsWithAReasonAndLeavesNoOutput)
         // Nothing written, nothing half-written, nothing changed.
         EXPECT_EQ (filesInDir(), before);
         EXPECT_EQ (file ("exists.wav").loadFileAsString(), "keep me");
-        EXPECT_EQ (file ("p.vstpreset").loadFileAsString(), "keep me too");
+        juce::MemoryBlock presetNow;
+        EXPECT_TRUE (file ("p.vstpreset").loadFileAsData (presetNow) && presetNow == preset);
     }
 
     // With --force the existing output is replaced, by a complete file.

@@ -21,9 +21,19 @@ namespace
         juce::MemoryBlock data;
         EXPECT_TRUE (preset.loadFileAsData (data)) << preset.getFullPathName();
 
+        struct PresetLoader  : juce::ExtensionsVisitor
+        {
+            void visitVST3Client (const VST3Client& client) override   { loaded = client.setPreset (*data); }
+            const juce::MemoryBlock* data = nullptr;
+            bool loaded = false;
+        } loader;
+
+        loader.data = &data;
+
         if (plugin != nullptr)
         {
-            EXPECT_TRUE (juce::VST3PluginFormat::setStateFromVSTPresetFile (plugin.get(), data));
+            plugin->getExtensions (loader);
+            EXPECT_TRUE (loader.loaded);
             PluginHost::pumpMessages (20);
         }
 

@@ -14,6 +14,19 @@ namespace
     }
 
     std::string quoted (const juce::String& s)   { return "\"" + s.toStdString() + "\""; }
+
+    /** True when the plug-in answered an end of the range for a number that
+        lies beyond it (it limits what it reads to the range): the end's own
+        text then shows another number than the one typed. */
+    bool isClampedAtAnEnd (const juce::AudioProcessorParameter& parameter, float normalised, const juce::String& typed)
+    {
+        if (normalised != 0.0f && normalised != 1.0f)
+            return false;
+
+        const double end = parameter.getText (normalised, 100).getDoubleValue();
+        const double number = typed.getDoubleValue();
+        return std::abs (number - end) > 0.05 + 1.0e-3 * std::abs (end);
+    }
 }
 
 bool isSwitch (const juce::AudioProcessorParameter& parameter)
@@ -77,7 +90,7 @@ float ParameterAssignment::resolve (const HostedPlugin& plugin) const
         normalised = parameter->getValueForText (numberText);
     }
 
-    if (! (normalised >= 0.0f && normalised <= 1.0f))
+    if (! (normalised >= 0.0f && normalised <= 1.0f) || (suffix != "n" && isClampedAtAnEnd (*parameter, normalised, numberText)))
         throw Cli::usage ("value out of range in " + quoted (toString()) + ": " + name.toStdString()
                           + " goes from " + parameter->getText (0.0f, 100).toStdString()
                           + " to " + parameter->getText (1.0f, 100).toStdString());

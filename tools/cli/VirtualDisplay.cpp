@@ -17,7 +17,7 @@ namespace VirtualDisplay
     namespace
     {
         Display* connection = nullptr;
-        pid_t server = 0;
+        volatile pid_t server = 0;
 
         void internWindowManagerAtoms()
         {
@@ -111,6 +111,12 @@ namespace VirtualDisplay
         }
 
         internWindowManagerAtoms();
+    }
+
+    void stopServerNow() noexcept
+    {
+        if (server > 0)
+            kill (server, SIGTERM);
     }
 
     void shutdown()

@@ -14,4 +14,8 @@ namespace VirtualDisplay
 
     /** Stops the Xvfb this process started, if any. */
     void shutdown();
+
+    /** Only signals the Xvfb this process started to stop; safe in a signal
+        handler. */
+    void stopServerNow() noexcept;
 }

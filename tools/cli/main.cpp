@@ -15,6 +15,7 @@
 #include "RenderCommand.h"
 #include "ResponseCommand.h"
 #include "ScreenshotCommand.h"
+#include "VirtualDisplay.h"
 
 #include <csignal>
 #include <iostream>
@@ -25,6 +26,7 @@ namespace
     void onSignal (int signal)
     {
         AtomicOutput::removeAllPending();
+        VirtualDisplay::stopServerNow();
         std::_Exit (128 + signal);
     }
 
