@@ -133,6 +133,18 @@ struct CliFixture  : ::testing::Test
         return audio;
     }
 
+    /** The largest sample difference between two same-shaped buffers. */
+    static float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        float worst = 0.0f;
+
+        for (int c = 0; c < a.getNumChannels(); ++c)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                worst = std::max (worst, std::abs (a.getSample (c, i) - b.getSample (c, i)));
+
+        return worst;
+    }
+
     /** The names in the folder, temporaries included. */
     juce::StringArray filesInDir() const
     {

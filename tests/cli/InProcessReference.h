@@ -3,19 +3,19 @@
 #include "ChainMemories.h"
 
 #include <processor/CoefficientDesign.h>
+#include <processor/OstrelEqAudioProcessor.h>
 #include <processor/ParameterTable.h>
 #include <processor/ReferenceChain.h>
-
-#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
 #include <map>
 #include <string>
 
-/** The plug-in's own chain run in this process on the same samples: the
-    coefficient design and the plain per-sample reference kernel the audio
-    callback is checked against. Only the colouring stage's random draws
-    differ from a render through the bundle. */
+/** The plug-in run in this process on the same samples: its processor,
+    linked into the test, set through its parameter objects, prepared for the
+    file's rate and fed the same blocks the host feeds the bundle. Only the
+    colouring stage's random draws differ from a render through the bundle;
+    colouringBound() says by how much that can be. */
 struct InProcessReference
 {
     /** Parameter values by name (normalised, as the host sends them: 32-bit). */
@@ -45,15 +45,31 @@ struct InProcessReference
         return args;
     }
 
-    juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, double rate, int64_t seed = 1) const
+    /** The processor's output for the input, processed in blocks of
+        `blockSize` (the last one shorter). */
+    juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, double rate, int blockSize = 512) const
     {
+        OstrelEqAudioProcessor processor;
+        const auto channels = input.getNumChannels() == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        processor.setBusesLayout ({ { channels }, { channels } });
+        processor.setRandomSeed (1);
+
+        for (const auto& [name, value] : overrides)
+            processor.getParameters()[processor.getParameterIndexByName (name)]->setValue (value);
+
+        processor.prepareToPlay (rate, blockSize);
+
         auto out = input;
-        const auto settings = designChain (values(), (float) rate);
-        ChainMemories memories;
-        memories.seed = seed;
-        processBlockReference (out.getWritePointer (0), out.getNumChannels() > 1 ? out.getWritePointer (1) : nullptr,
-                               out.getNumSamples(), settings, memories.pointers,
-                               memories.allpassLastInput, memories.allpassLastOutput, memories.seed);
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start < out.getNumSamples(); start += blockSize)
+        {
+            const int n = std::min (blockSize, out.getNumSamples() - start);
+            juce::AudioBuffer<float> block (out.getArrayOfWritePointers(), out.getNumChannels(), start, n);
+            processor.processBlock (block, midi);
+        }
+
+        processor.releaseResources();
         return out;
     }
 
@@ -88,14 +104,4 @@ struct InProcessReference
         return 1.01 * l1 * colour + 2.0e-6;
     }
 
-    static float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-    {
-        float worst = 0.0f;
-
-        for (int c = 0; c < a.getNumChannels(); ++c)
-            for (int i = 0; i < a.getNumSamples(); ++i)
-                worst = std::max (worst, std::abs (a.getSample (c, i) - b.getSample (c, i)));
-
-        return worst;
-    }
 };

@@ -50,9 +50,9 @@ TEST_F (CliFixture, RenderedFilesEqualThePluginRunInProcess)
         ASSERT_EQ (rendered.getNumSamples(), input.getNumSamples());
         EXPECT_EQ (rate, c.rate);
 
-        const auto expected = reference.render (input, c.rate);
+        const auto expected = reference.render (input, c.rate, c.block);
         const auto bound = reference.colouringBound (input, c.rate);
-        EXPECT_LE (InProcessReference::maxDifference (rendered, expected), bound);
+        EXPECT_LE (maxDifference (rendered, expected), bound);
 
         // The bound is tight enough to matter: a setting 0.1 dB away on one
         // band, or the head gain 0.1 dB away, is far outside it.
@@ -64,7 +64,7 @@ TEST_F (CliFixture, RenderedFilesEqualThePluginRunInProcess)
             if (std::string (nudged) == "MidGain" && c.overrides.count ("Bypass"))
                 continue;   // bypassed: the band makes no difference
 
-            EXPECT_GT (InProcessReference::maxDifference (rendered, other.render (input, c.rate)), 10.0 * bound) << nudged;
+            EXPECT_GT (maxDifference (rendered, other.render (input, c.rate, c.block)), 10.0 * bound) << nudged;
         }
 
         // And the report tells what happened.
@@ -109,9 +109,9 @@ TEST_F (CliFixture, ParallelRenderingEqualsSerialRendering)
         // Both equal the chain run on this very input, so they equal each other.
         const auto expected = reference.render (source, in.rate);
         const auto bound = reference.colouringBound (source, in.rate);
-        EXPECT_LE (InProcessReference::maxDifference (parallel, expected), bound);
-        EXPECT_LE (InProcessReference::maxDifference (serial, expected), bound);
-        EXPECT_LE (InProcessReference::maxDifference (parallel, serial), 2.0 * bound);
+        EXPECT_LE (maxDifference (parallel, expected), bound);
+        EXPECT_LE (maxDifference (serial, expected), bound);
+        EXPECT_LE (maxDifference (parallel, serial), 2.0 * bound);
     }
 }
 

@@ -2,7 +2,6 @@
 // what the pictures show, and that the demo writes all four files.
 
 #include "CliFixture.h"
-#include "InProcessReference.h"
 
 namespace
 {
@@ -148,7 +147,7 @@ TEST_F (CliFixture, DemoWritesAllFourFiles)
     EXPECT_GE (in.getNumSamples(), (int) (rate * 4.0));
     EXPECT_EQ (out.getNumSamples(), in.getNumSamples());
     EXPECT_NEAR (in.getMagnitude (0, in.getNumSamples()), 0.708f, 0.01f);
-    EXPECT_GT (InProcessReference::maxDifference (in, out), 0.05f);   // the preset changed the sound
+    EXPECT_GT (maxDifference (in, out), 0.05f);   // the preset changed the sound
 
     const auto plot = juce::ImageFileFormat::loadFrom (file ("out/response.png"));
     const auto editor = juce::ImageFileFormat::loadFrom (file ("out/editor.png"));
