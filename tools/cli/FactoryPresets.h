@@ -70,8 +70,8 @@ namespace FactoryPresets
           "LowFreq=50 LowGain=2 MidFreq=1000 MidGain=-1.5 MidQ=0.7 HighFreq=14 HighGain=2.5" },
 
         { "Punch and Air",
-          "a bold, characterful curve: deep lows at 70 Hz, a 300 Hz scoop, presence at 3 kHz and air at 14 kHz",
-          "LPHP_In=on Highcut_In=off HighpassFreq=25 LowFreq=70 LowGain=5 LowMidFreq=300 LowMidGain=-5 LowMidQ=1.5 "
+          "a bold, characterful curve: deep lows at 70 Hz, a 300 Hz scoop, presence at 3 kHz and air at 14 kHz, 3.5 dB less input gain to keep the loudness",
+          "Outgain=-3.5 LPHP_In=on Highcut_In=off HighpassFreq=25 LowFreq=70 LowGain=5 LowMidFreq=300 LowMidGain=-5 LowMidQ=1.5 "
           "HighMidFreq=3 HighMidGain=4 HighMidQ=1.2 HighFreq=14 HighGain=4" },
     };
 

@@ -64,6 +64,10 @@ namespace
                   << juce::String (juce::roundToInt (r.realtimeFactor())) << "x realtime\n"
                   << "  peak " << formatLevel (r.peakInDb) << " -> " << formatLevel (r.peakOutDb) << " dBFS, "
                   << "loudness " << formatLevel (r.loudnessIn) << " -> " << formatLevel (r.loudnessOut) << " LUFS\n";
+
+        // Float files keep overs; the others clip them.
+        if (r.peakOutDb > 0.0 && (AudioFileWriter::formatFor (r.output) & SF_FORMAT_SUBMASK) != SF_FORMAT_FLOAT)
+            std::cout << "  clipped: " << r.output.getFileExtension() << " holds nothing above 0 dBFS; lower Outgain or write .wav\n";
     }
 
     void run (const RenderOptions& o, const CommonOptions& common)

@@ -110,7 +110,8 @@ namespace ResponsePlot
 
         /** dB limits that hold every curve over the audible range (20 Hz to
             20 kHz, or 0.9 of Nyquist), with a little headroom, in steps of
-            6 dB: at least -12..+12 and no deeper than -48. */
+            6 dB: at least -12..+12 and no deeper than -30 (steep cuts run off
+            the bottom rather than squeeze the boosts and bells). */
         std::pair<double, double> magnitudeRange (const std::vector<Response>& curves, double sampleRate)
         {
             const double top = std::min (20000.0, 0.45 * sampleRate);
@@ -121,7 +122,7 @@ namespace ResponsePlot
                     if (c.frequencies[i] >= 20.0 && c.frequencies[i] <= top)
                         low = std::min (low, c.magnitudeDb[i] - 1.0), high = std::max (high, c.magnitudeDb[i] + 1.0);
 
-            return { std::max (-48.0, std::floor (low / 6.0) * 6.0), std::ceil (high / 6.0) * 6.0 };
+            return { std::max (-30.0, std::floor (low / 6.0) * 6.0), std::ceil (high / 6.0) * 6.0 };
         }
 
         void drawLegend (juce::Graphics& g, juce::Rectangle<float> area, const std::vector<Response>& curves)
@@ -193,7 +194,7 @@ namespace ResponsePlot
 
         const double span = high - low;
         drawFrequencyGrid (g, magnitude, false);
-        drawValueGrid (g, magnitude, span <= 36.0 ? 3.0 : 6.0, span <= 36.0 ? 6.0 : 12.0, " dB");
+        drawValueGrid (g, magnitude, span <= 36.0 ? 3.0 : 6.0, 6.0, " dB");
         drawFrequencyGrid (g, phase, true);
         drawValueGrid (g, phase, 45.0, 90.0, juce::String::fromUTF8 ("\xc2\xb0"));
 
