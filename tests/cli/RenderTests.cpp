@@ -115,25 +115,40 @@ TEST_F (CliFixture, ParallelRenderingEqualsSerialRendering)
     }
 }
 
-TEST_F (CliFixture, RenderWritesTheFormatTheExtensionNames)
+TEST_F (CliFixture, RenderWritesTheFormatTheExtensionNamesAndReadsItBack)
 {
     writeWav ("in.wav", testSignal (2, 22050, 44100.0, 0.5f, 5), 44100.0);
 
-    for (const auto& [name, format] : { std::pair<const char*, int> { "out.flac", SF_FORMAT_FLAC }, { "out.aiff", SF_FORMAT_AIFF },
-                                        { "out.wav", SF_FORMAT_WAV } })
+    struct Format { const char* name; int type, subtype; bool lossy; };
+    const Format formats[] = { { "out.wav", SF_FORMAT_WAV, SF_FORMAT_FLOAT, false },
+                               { "out.aiff", SF_FORMAT_AIFF, SF_FORMAT_FLOAT, false },
+                               { "out.flac", SF_FORMAT_FLAC, SF_FORMAT_PCM_24, false },
+                               { "out.ogg", SF_FORMAT_OGG, SF_FORMAT_VORBIS, true },
+                               { "out.mp3", SF_FORMAT_MPEG, SF_FORMAT_MPEG_LAYER_III, true } };
+
+    for (const auto& f : formats)
     {
-        SCOPED_TRACE (name);
-        const auto r = run ({ "render", "in.wav", "-o", name, "--set", "MidGain=0.6n" });
+        SCOPED_TRACE (f.name);
+        const auto r = run ({ "render", "in.wav", "-o", f.name, "--set", "MidGain=0.6n" });
         ASSERT_EQ (r.exitCode, 0) << r.err;
 
         SF_INFO info {};
-        SNDFILE* f = sf_open (file (name).getFullPathName().toRawUTF8(), SFM_READ, &info);
-        ASSERT_NE (f, nullptr);
-        sf_close (f);
-        EXPECT_EQ (info.format & SF_FORMAT_TYPEMASK, format);
-        EXPECT_EQ (info.frames, 22050);
+        SNDFILE* handle = sf_open (file (f.name).getFullPathName().toRawUTF8(), SFM_READ, &info);
+        ASSERT_NE (handle, nullptr);
+        sf_close (handle);
+        EXPECT_EQ (info.format & SF_FORMAT_TYPEMASK, f.type);
+        EXPECT_EQ (info.format & SF_FORMAT_SUBMASK, f.subtype);
+        EXPECT_EQ (info.samplerate, 44100);
 
-        if (format == SF_FORMAT_WAV)
-            EXPECT_EQ (info.format & SF_FORMAT_SUBMASK, SF_FORMAT_FLOAT);
+        // Every format it writes, it also reads.
+        const auto back = run ({ "render", f.name, "-o", std::string ("back-") + f.name + ".wav" });
+        ASSERT_EQ (back.exitCode, 0) << back.err;
+        const auto audio = readAudio (std::string ("back-") + f.name + ".wav");
+        EXPECT_EQ (audio.getNumChannels(), 2);
+
+        if (f.lossy)
+            EXPECT_NEAR (audio.getNumSamples(), 22050, 2400);   // codec frames may pad the ends
+        else
+            EXPECT_EQ (audio.getNumSamples(), 22050);
     }
 }

@@ -127,6 +127,12 @@ TEST_F (CliFixture, ScreenshotShowsTheEditorEvenWithoutADisplay)
 
     EXPECT_GT (differing, 100);
     EXPECT_LT (differing, 1024 * 209 / 10);   // one knob and its box, not the whole panel
+    // --size scales the picture to fit, keeping its proportions.
+    const auto half = run ({ "screenshot", "-o", "half.png", "--size", "512x300" });
+    ASSERT_EQ (half.exitCode, 0) << half.err;
+    const auto small = juce::ImageFileFormat::loadFrom (file ("half.png"));
+    EXPECT_EQ (small.getWidth(), 512);
+    EXPECT_EQ (small.getHeight(), 104);
 }
 
 TEST_F (CliFixture, DemoWritesAllFourFiles)

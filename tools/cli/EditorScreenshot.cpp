@@ -29,15 +29,12 @@ namespace EditorScreenshot
         }
     }
 
-    juce::Image capture (HostedPlugin& plugin, juce::Rectangle<int> size)
+    juce::Image capture (HostedPlugin& plugin)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.instance().createEditorIfNeeded());
 
         if (editor == nullptr)
             throw Cli::failed ("the plug-in has no editor");
-
-        if (! size.isEmpty())
-            editor->setSize (size.getWidth(), size.getHeight());
 
         // A plain top-level window, as a host's plug-in window.
         editor->setTopLeftPosition (20, 20);

@@ -9,8 +9,7 @@ class HostedPlugin;
     message thread. */
 namespace EditorScreenshot
 {
-    /** The editor as shown; `size` (when not empty) is the window size the
-        host asks for, which the editor fits its panel into. Throws a
+    /** The editor as shown, at the size the plug-in gives its view. Throws a
         failure when the plug-in has no editor or nothing could be read. */
-    juce::Image capture (HostedPlugin& plugin, juce::Rectangle<int> size = {});
+    juce::Image capture (HostedPlugin& plugin);
 }

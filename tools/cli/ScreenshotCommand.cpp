@@ -67,12 +67,25 @@ void writeScreenshot (const juce::File& bundle, const Setting& setting, const ju
 
     HostedPlugin plugin (bundle, 48000.0, 2);
     setting.applyTo (plugin);
-    const auto image = EditorScreenshot::capture (plugin, size);
+    auto image = EditorScreenshot::capture (plugin);
+    const auto shown = image.getBounds();
+
+    // The plug-in's view has a fixed size (a VST3 host cannot resize it), so
+    // another size is the picture scaled to fit, keeping its proportions.
+    if (! size.isEmpty() && size.getWidth() > 0)
+    {
+        const double scale = juce::jmin (size.getWidth() / (double) shown.getWidth(), size.getHeight() / (double) shown.getHeight());
+        image = image.rescaled (juce::jmax (1, juce::roundToInt (shown.getWidth() * scale)),
+                                juce::jmax (1, juce::roundToInt (shown.getHeight() * scale)),
+                                juce::Graphics::highResamplingQuality);
+    }
 
     AtomicOutput out (png, force, inputs);
     out.write (encodePng (image));
     out.commit();
-    std::cout << "wrote " << png.getFullPathName() << " (" << image.getWidth() << "x" << image.getHeight() << ")" << std::endl;
+    std::cout << "wrote " << png.getFullPathName() << " (" << image.getWidth() << "x" << image.getHeight()
+              << (image.getBounds() != shown ? ", scaled from " + juce::String (shown.getWidth()) + "x" + juce::String (shown.getHeight()) : juce::String())
+              << ")" << std::endl;
 }
 
 void addScreenshotCommand (CLI::App& app, CommonOptions& common)
@@ -82,7 +95,7 @@ void addScreenshotCommand (CLI::App& app, CommonOptions& common)
 
     command->add_option ("-o,--output", options->output, "The picture to write")->required()->type_name ("FILE.png");
     common.addSettingOptions (*command);
-    command->add_option ("--size", options->size, "Window size the host asks for (the panel is 1024x209)")->type_name ("WxH");
+    command->add_option ("--size", options->size, "Scale the picture to fit WIDTHxHEIGHT (the panel shows at 1024x209)")->type_name ("WxH");
     common.addForceOption (*command);
 
     command->callback ([options, &common] { run (*options, common); });
