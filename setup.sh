@@ -7,7 +7,7 @@ PACKAGES="
     build-essential cmake pkg-config git
     juce-modules-source
     libasound2-dev libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev
-    libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxrender-dev
+    libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxrender-dev libxtst-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-apps fonts-dejavu-core fonts-dejavu-extra
     lilv-utils

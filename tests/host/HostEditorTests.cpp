@@ -1,5 +1,6 @@
 // The editor of the real bundle in a real window, as a DAW opens it.
 
+#include "FakeInput.h"
 #include "HostFixture.h"
 #include "Screenshot.h"
 
@@ -107,6 +108,81 @@ TEST_F (HostFixture, EditorOpensInARealWindowShowingThePanel)
 
     // Closed as a host closes it: the plug-in's view is detached while the
     // window still exists.
+    editor.reset();
+    PluginHost::pumpMessages (50);
+}
+
+namespace
+{
+    /** What a host's parameter listener hears, in order. */
+    struct HostRecorder  : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+        {
+            events.add ("value " + juce::String (index) + " " + juce::String (value, 1));
+        }
+
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override  { events.add ("begin " + juce::String (index)); }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override    { events.add ("end " + juce::String (index)); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+        juce::StringArray events;
+    };
+
+    const PanelLayout::SwitchSpec& switchFor (const char* parameter)
+    {
+        for (const auto& s : PanelLayout::switches)
+            if (juce::String (s.parameter) == parameter)
+                return s;
+
+        throw std::logic_error ("no switch");
+    }
+}
+
+// A click on a panel switch, made through the X server on the real window,
+// reaches the host like a knob move: a gesture around the new value. The
+// keys that follow belong to the host: Return or Tab then Return change
+// nothing.
+TEST_F (HostFixture, ASwitchClickReachesTheHostAndLeavesTheKeysAlone)
+{
+    FakeInput input;
+    ASSERT_TRUE (input.isAvailable()) << "the test display has no XTest extension";
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->setTopLeftPosition (40, 40);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    editor->toFront (false);
+    PluginHost::pumpMessages (500);
+
+    HostRecorder host;
+    plugin->addListener (&host);
+
+    const auto& bypass = switchFor ("Bypass");
+    const auto origin = editor->getScreenPosition();
+    input.click (origin.x + bypass.x + bypass.w / 2, origin.y + bypass.y + bypass.h / 2);
+    PluginHost::pumpMessages (500);
+
+    // The plug-in took the click (its own state has the switch on)…
+    EXPECT_TRUE (containsText (componentState(), "Bypass=\"1.0\"")) << "the click did not reach the switch";
+
+    // …and told the host.
+    EXPECT_EQ (host.events.joinIntoString (", "), "begin 14, value 14 1.0, end 14");
+    EXPECT_EQ (parameter (14).getValue(), 1.0f);
+
+    host.events.clear();
+    input.press (FakeInput::Key::returnKey);
+    PluginHost::pumpMessages (300);
+    input.press (FakeInput::Key::tab);
+    PluginHost::pumpMessages (200);
+    input.press (FakeInput::Key::returnKey);
+    PluginHost::pumpMessages (300);
+
+    EXPECT_TRUE (host.events.isEmpty()) << host.events.joinIntoString (", ");
+    EXPECT_TRUE (containsText (componentState(), "Bypass=\"1.0\""));
+
+    plugin->removeListener (&host);
     editor.reset();
     PluginHost::pumpMessages (50);
 }

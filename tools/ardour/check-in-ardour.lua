@@ -1,0 +1,69 @@
+-- Loads Lumarin into a headless Ardour 7 session, sets MidGain and Bypass
+-- through Ardour's own controls and prints the track's output level after
+-- each change. Ardour's dummy backend feeds the track a sine generator.
+--
+--   LD_LIBRARY_PATH=/usr/lib/ardour7 FORMAT=LV2  ardour7-lua tools/ardour/check-in-ardour.lua
+--   LD_LIBRARY_PATH=/usr/lib/ardour7 FORMAT=VST3 ardour7-lua tools/ardour/check-in-ardour.lua
+--
+-- The plug-in must be installed (./lumarin.sh install); for VST3, Ardour's
+-- scanner must have seen it once: /usr/lib/ardour7/ardour-vst3-scanner ~/.vst3/Lumarin.vst3
+
+local format = os.getenv ("FORMAT") or "LV2"
+local dir = os.getenv ("SESSION_DIR") or ("/tmp/lumarin-ardour-" .. format)
+
+AudioEngine:set_backend ("None (Dummy)", "", "")
+AudioEngine:set_device_name ("Sine Wave 1K, 1/3 Oct")
+local s = create_session (dir, "lumarin", 48000)
+assert (s, "could not create a session in " .. dir)
+
+local track = s:new_audio_track (2, 2, nil, 1, "EQ", ARDOUR.PresentationInfo.max_order,
+                                 ARDOUR.TrackMode.Normal, true, false):front ()
+track:monitoring_control ():set_value (ARDOUR.MonitorChoice.MonitorInput, PBD.GroupControlDisposition.NoGroup)
+
+local plugin
+if format == "VST3" then
+  plugin = ARDOUR.LuaAPI.new_plugin (s, "Lumarin", ARDOUR.PluginType.VST3, "")
+else
+  plugin = ARDOUR.LuaAPI.new_plugin (s, "urn:qorv:lumarin", ARDOUR.PluginType.LV2, "")
+end
+assert (not plugin:isnil (), "Ardour did not find Lumarin as " .. format)
+track:add_processor_by_index (plugin, 0, nil, true)
+
+-- Ardour's controls for the plug-in, by parameter name (LV2 properties are
+-- named after their URIs).
+local insert = plugin:to_insert ()
+local controls, count = {}, 0
+for p in insert:to_automatable ():all_automatable_params ():iter () do
+  local c = insert:to_automatable ():automation_control (p, false)
+  if not c:isnil () then
+    controls[(c:name ():gsub ("property%-urn:qorv:lumarin:", ""))] = c
+    count = count + 1
+  end
+end
+print (format .. ": " .. insert:plugin (0):name () .. " by " .. insert:plugin (0):maker () .. ", " .. count .. " automatable controls")
+
+local function report (label)
+  ARDOUR.LuaAPI.usleep (600000)
+  local meter = track:peak_meter ()
+  meter:reset_max ()
+  ARDOUR.LuaAPI.usleep (400000)
+  print (string.format ("%-16s L %6.2f dB  R %6.2f dB   (Ardour shows MidGain %.3f, Bypass %.3f, LowFreq %.4f)", label,
+                        meter:meter_level (0, ARDOUR.MeterType.MeterPeak), meter:meter_level (1, ARDOUR.MeterType.MeterPeak),
+                        controls["MidGain"]:get_value (), controls["Bypass"]:get_value (), controls["LowFreq"]:get_value ()))
+end
+
+local function set (name, value)
+  controls[name]:set_value (value, PBD.GroupControlDisposition.NoGroup)
+end
+
+report ("defaults")
+set ("MidFreq", (1000 - 330) / 2170)   -- 1 kHz
+set ("MidGain", 1.0)                   -- +12 dB
+report ("MidGain +12 dB")
+set ("Bypass", 1.0)
+report ("Bypass on")
+set ("Bypass", 0.0)
+set ("MidGain", 0.0)                   -- -12 dB
+report ("MidGain -12 dB")
+s:save_state ("", false, false, false, false, false)
+print ("session saved in " .. dir)
