@@ -67,7 +67,7 @@ TEST_F (CliFixture, BadInputExitsWithAReasonAndLeavesNoOutput)
     for (const auto& c : badInputCases)
     {
         SCOPED_TRACE (c.what);
-        const auto r = run (c.args, {}, c.withPlugin);
+        const auto r = run (c.args, c.withPlugin);
 
         EXPECT_EQ (r.exitCode, c.exitCode) << r.err;
         EXPECT_NE (r.err.find (c.message), std::string::npos) << r.err;

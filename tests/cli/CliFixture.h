@@ -6,6 +6,7 @@
 #include <sndfile.h>
 
 #include <cstdlib>
+#include <unistd.h>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -22,9 +23,11 @@ struct CliFixture  : ::testing::Test
 
     void SetUp() override
     {
-        dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("lumarin-cli-test", "", false);
-        ASSERT_TRUE (dir.createDirectory());
+        // Created atomically: CTest runs tests in parallel processes.
+        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                           .getChildFile ("lumarin-cli-test-XXXXXX").getFullPathName().toStdString();
+        ASSERT_NE (mkdtemp (pattern.data()), nullptr);
+        dir = juce::File (pattern);
     }
 
     void TearDown() override
@@ -43,10 +46,11 @@ struct CliFixture  : ::testing::Test
     }
 
     /** Runs lumarin with the arguments (and the built bundle), in `dir`.
-        `environment` is prefixed to the command, e.g. "env -u DISPLAY". */
-    Run run (const std::vector<std::string>& args, const std::string& environment = {}, bool withPlugin = true) const
+        Without a display: a command that opens windows starts its own
+        virtual one, so no other test's window can cover it or be covered. */
+    Run run (const std::vector<std::string>& args, bool withPlugin = true) const
     {
-        std::string command = "cd " + quote (dir.getFullPathName().toStdString()) + " && " + environment + " "
+        std::string command = "cd " + quote (dir.getFullPathName().toStdString()) + " && env -u DISPLAY "
                               + quote (LUMARIN_CLI_BINARY);
 
         if (withPlugin)

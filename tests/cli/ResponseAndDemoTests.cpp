@@ -103,8 +103,8 @@ TEST_F (CliFixture, CompareOverlaysSettingsAndPresets)
 
 TEST_F (CliFixture, ScreenshotShowsTheEditorEvenWithoutADisplay)
 {
-    // No DISPLAY: the tool starts its own virtual one.
-    const auto r = run ({ "screenshot", "-o", "panel.png", "--set", "MidGain=12" }, "env -u DISPLAY");
+    // No DISPLAY (see run()): the tool starts its own virtual one.
+    const auto r = run ({ "screenshot", "-o", "panel.png", "--set", "MidGain=12" });
     ASSERT_EQ (r.exitCode, 0) << r.err;
 
     const auto shot = juce::ImageFileFormat::loadFrom (file ("panel.png"));
@@ -115,7 +115,7 @@ TEST_F (CliFixture, ScreenshotShowsTheEditorEvenWithoutADisplay)
 
     // The setting shows: the mid gain knob (and its value box) differ from
     // a screenshot at the defaults.
-    const auto flat = run ({ "screenshot", "-o", "flat.png" }, "env -u DISPLAY");
+    const auto flat = run ({ "screenshot", "-o", "flat.png" });
     ASSERT_EQ (flat.exitCode, 0) << flat.err;
     const auto other = juce::ImageFileFormat::loadFrom (file ("flat.png"));
     ASSERT_TRUE (other.isValid());

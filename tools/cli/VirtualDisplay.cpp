@@ -31,13 +31,14 @@ namespace VirtualDisplay
             XSync (connection, False);
         }
 
-        /** Starts Xvfb on a free display number, which it reports on a pipe. */
-        std::string startServer()
+        /** Starts Xvfb on display `number`; true once it reports that it
+            is ready (on a pipe), false when it cannot have that display. */
+        bool tryServer (int number)
         {
             int fds[2];
 
             if (pipe (fds) != 0)
-                throw Cli::failed ("no display, and cannot start Xvfb (pipe failed)");
+                return false;
 
             server = fork();
 
@@ -48,8 +49,9 @@ namespace VirtualDisplay
                 dup2 (devNull, STDIN_FILENO);
                 dup2 (devNull, STDOUT_FILENO);
                 dup2 (devNull, STDERR_FILENO);
+                const auto display = ":" + std::to_string (number);
                 const auto fd = std::to_string (fds[1]);
-                execlp ("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+                execlp ("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
                         "-nolisten", "tcp", (char*) nullptr);
                 _exit (127);
             }
@@ -58,14 +60,15 @@ namespace VirtualDisplay
 
             if (server < 0)
             {
+                server = 0;
                 close (fds[0]);
-                throw Cli::failed ("no display, and cannot start Xvfb (fork failed)");
+                return false;
             }
 
-            std::string number;
+            std::string reply;
             pollfd p { fds[0], POLLIN, 0 };
 
-            while (number.find ('\n') == std::string::npos && poll (&p, 1, 10000) > 0)
+            while (reply.find ('\n') == std::string::npos && poll (&p, 1, 10000) > 0)
             {
                 char buffer[16];
                 const auto n = read (fds[0], buffer, sizeof (buffer));
@@ -73,19 +76,33 @@ namespace VirtualDisplay
                 if (n <= 0)
                     break;
 
-                number.append (buffer, (size_t) n);
+                reply.append (buffer, (size_t) n);
             }
 
             close (fds[0]);
 
-            if (number.find ('\n') == std::string::npos)
+            if (reply.find ('\n') != std::string::npos)
+                return true;
+
+            shutdown();   // display taken, or Xvfb missing
+            return false;
+        }
+
+        /** Starts Xvfb on a free display. The numbers start high: with no
+            DISPLAY the framework falls back to :0, and a display of ours
+            there would vanish under other processes when we stop it. */
+        std::string startServer()
+        {
+            for (int attempt = 0; attempt < 32; ++attempt)
             {
-                shutdown();
-                throw Cli::failed ("no display ($DISPLAY is unset) and Xvfb did not start; install it (apt-get install xvfb)"
-                                   " or run under a display");
+                const int number = 100 + (int) ((getpid() + 37 * attempt) % 800);
+
+                if (tryServer (number))
+                    return ":" + std::to_string (number);
             }
 
-            return ":" + number.substr (0, number.find ('\n'));
+            throw Cli::failed ("no display ($DISPLAY is unset) and Xvfb did not start; install it (apt-get install xvfb)"
+                               " or run under a display");
         }
     }
 
