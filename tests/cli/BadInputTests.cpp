@@ -28,6 +28,8 @@ namespace
         { "on/off for a knob",      { "render", "in.wav", "-o", "out.wav", "--set", "MidGain=on" }, 2, "malformed value", "out.wav" },
         { "beyond the range",       { "render", "in.wav", "-o", "out.wav", "--set", "LowGain=30" }, 2,
                                     "LowGain goes from -12.0 dB to 12.0 dB", "out.wav" },
+        { "bad value, new out-dir", { "render", "in.wav", "--out-dir", "newdir", "--set", "LowGain=30" }, 2,
+                                    "out of range", "newdir" },
         { "normalised beyond 1",    { "render", "in.wav", "-o", "out.wav", "--set", "MidGain=1.5n" }, 2, "out of range", "out.wav" },
         { "preset that is not one", { "render", "in.wav", "-o", "out.wav", "--preset", "text.wav" }, 1, "not a Lumarin preset", "out.wav" },
         { "missing preset",         { "render", "in.wav", "-o", "out.wav", "--preset", "none.vstpreset" }, 1, "does not exist", "out.wav" },

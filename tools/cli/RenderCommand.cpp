@@ -97,12 +97,6 @@ namespace
             AudioFileWriter::formatFor (output);
         }
 
-        if (! o.outDir.empty() && ! resolve (o.outDir).isDirectory() && ! resolve (o.outDir).createDirectory())
-            throw Cli::failed ("cannot create folder " + resolve (o.outDir).getFullPathName().toStdString());
-
-        for (const auto& [input, output] : pairs)
-            AtomicOutput::check (output, common.force, inputs);
-
         Framework::start();
         FileRenderer renderer;
         renderer.bundle = PluginLocator::locate (common.plugin);
@@ -115,6 +109,12 @@ namespace
             HostedPlugin probe (renderer.bundle, 48000.0, 2, o.block);
             setting.check (probe);
         }
+
+        if (! o.outDir.empty() && ! resolve (o.outDir).isDirectory() && ! resolve (o.outDir).createDirectory())
+            throw Cli::failed ("cannot create folder " + resolve (o.outDir).getFullPathName().toStdString());
+
+        for (const auto& [input, output] : pairs)
+            AtomicOutput::check (output, common.force, inputs);
 
         std::vector<BatchRenderer::Job> jobs;
         for (const auto& [input, output] : pairs)
