@@ -42,12 +42,12 @@ namespace
         if (! common.preset.empty())
             inputs.add (resolve (common.preset));
 
-        for (const auto& spec : o.compare)
+        for (const auto& argument : o.compare)
         {
-            settings.push_back (Setting::fromSpec (spec));
+            settings.push_back (Setting::fromArgument (argument));
 
-            if (! juce::String (spec).containsChar ('=') && resolve (spec).existsAsFile())
-                inputs.add (resolve (spec));
+            if (! juce::String (argument).containsChar ('=') && resolve (argument).existsAsFile())
+                inputs.add (resolve (argument));
         }
 
         Framework::start();

@@ -41,12 +41,12 @@ Setting::Setting (const std::vector<std::string>& assignments, const std::string
         sets.push_back (ParameterAssignment::parse (a));
 }
 
-Setting Setting::fromSpec (const std::string& spec)
+Setting Setting::fromArgument (const std::string& argument)
 {
-    if (juce::String (spec).containsChar ('='))
-        return fromText (spec);
+    if (juce::String (argument).containsChar ('='))
+        return fromText (argument);
 
-    auto s = Setting ({}, spec);
+    auto s = Setting ({}, argument);
     s.label = s.presetName;
     return s;
 }

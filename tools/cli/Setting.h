@@ -27,7 +27,7 @@ public:
 
     /** One SETTING of --compare: assignments when it contains '=', else a
         preset file or factory preset name. */
-    static Setting fromSpec (const std::string& spec);
+    static Setting fromArgument (const std::string& argument);
 
     /** Brings a freshly loaded plug-in to this setting: the preset, then the
         assignments, then one silent block so the processor has them. Throws
