@@ -32,6 +32,8 @@ namespace
                                     "out of range", "newdir" },
         { "normalised beyond 1",    { "render", "in.wav", "-o", "out.wav", "--set", "MidGain=1.5n" }, 2, "out of range", "out.wav" },
         { "preset that is not one", { "render", "in.wav", "-o", "out.wav", "--preset", "text.wav" }, 1, "not a Lumarin preset", "out.wav" },
+        { "preset of another one",  { "render", "in.wav", "-o", "out.wav", "--preset", "other.vstpreset" }, 1,
+                                    "belongs to another plug-in", "out.wav" },
         { "missing preset",         { "render", "in.wav", "-o", "out.wav", "--preset", "none.vstpreset" }, 1, "does not exist", "out.wav" },
         { "output folder missing",  { "render", "in.wav", "-o", "no/such/folder/out.wav" }, 1, "does not exist", "" },
         { "output over the input",  { "render", "in.wav", "-o", "in.wav", "--force" }, 2, "would overwrite an input", "" },
@@ -62,6 +64,11 @@ TEST_F (CliFixture, BadInputExitsWithAReasonAndLeavesNoOutput)
     ASSERT_EQ (run ({ "preset", "save", "p.vstpreset", "--set", "MidGain=0.7n" }).exitCode, 0);
     juce::MemoryBlock preset;
     ASSERT_TRUE (file ("p.vstpreset").loadFileAsData (preset));
+
+    // The same file with another plug-in's class in its header.
+    auto other = preset;
+    static_cast<char*> (other.getData())[8] = static_cast<char*> (other.getData())[8] == 'A' ? 'B' : 'A';
+    ASSERT_TRUE (file ("other.vstpreset").replaceWithData (other.getData(), other.getSize()));
     ASSERT_TRUE (file ("Fake.vst3/Contents/x86_64-linux").createDirectory());
 
     const auto before = filesInDir();
