@@ -1,6 +1,7 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <juce_core/juce_core.h>
 
 #include <string>
 #include <vector>
@@ -28,3 +29,9 @@ struct CommonOptions
         command.add_flag ("-f,--force", force, "Overwrite existing output files");
     }
 };
+
+/** A path from the command line: absolute, or relative to the current folder. */
+inline juce::File resolve (const std::string& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (path));
+}

@@ -33,7 +33,7 @@ namespace
 
     void run (const std::string& dir, const CommonOptions& common)
     {
-        const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (dir));
+        const auto folder = resolve (dir);
         const auto* preset = FactoryPresets::find (FactoryPresets::demoPreset);
         const auto setting = Setting::fromText (preset->settings, preset->name);
 

@@ -1,18 +1,14 @@
 #include "PluginLocator.h"
 
 #include "CliError.h"
+#include "CommonOptions.h"
 
 namespace PluginLocator
 {
-    static juce::File resolve (const juce::String& path)
-    {
-        return juce::File::getCurrentWorkingDirectory().getChildFile (path);
-    }
-
     juce::Array<juce::File> candidates (const juce::String& explicitPath)
     {
         if (explicitPath.isNotEmpty())
-            return { resolve (explicitPath) };
+            return { resolve (explicitPath.toStdString()) };
 
         juce::Array<juce::File> list;
 

@@ -14,10 +14,6 @@
 
 namespace
 {
-    juce::File resolve (const std::string& path)
-    {
-        return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (path));
-    }
 
     /** Writes the plug-in's current setting as a .vstpreset file. */
     void savePreset (HostedPlugin& plugin, const juce::File& file, bool force, const juce::Array<juce::File>& inputs)

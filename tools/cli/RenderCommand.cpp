@@ -24,10 +24,6 @@ namespace
         int jobs = 0;
     };
 
-    juce::File resolve (const std::string& path)
-    {
-        return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (path));
-    }
 
     /** Each input with the output it becomes. */
     std::vector<std::pair<juce::File, juce::File>> plan (const RenderOptions& o)

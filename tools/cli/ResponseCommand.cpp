@@ -20,10 +20,6 @@ namespace
         std::vector<std::string> compare;
     };
 
-    juce::File resolve (const std::string& path)
-    {
-        return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (path));
-    }
 
     void run (const ResponseOptions& o, const CommonOptions& common)
     {

@@ -18,10 +18,6 @@ namespace
         std::string output, size;
     };
 
-    juce::File resolve (const std::string& path)
-    {
-        return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (path));
-    }
 
     juce::Rectangle<int> parseSize (const std::string& text)
     {

@@ -1,5 +1,6 @@
 #include "Setting.h"
 
+#include "CommonOptions.h"
 #include "FactoryPresets.h"
 #include "HostedPlugin.h"
 
@@ -21,7 +22,7 @@ Setting::Setting (const std::vector<std::string>& assignments, const std::string
 {
     if (! presetPath.empty())
     {
-        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (presetPath);
+        const auto file = resolve (presetPath);
 
         if (const auto* factory = FactoryPresets::find (presetPath.c_str()); factory != nullptr && ! file.exists())
         {
