@@ -96,7 +96,8 @@ namespace ResponseMeasurement
 
         // Full-scale impulses: whatever differs from the small one's response
         // is the colouring stage's random share. Every few frequencies is
-        // plenty (for an impulse the share is the same at all of them).
+        // plenty (for an impulse the share is the same at all of them); deep
+        // cuts are left out, where float rounding would pass for colour.
         double worst = 0.0;
 
         for (int run = 0; run < colouringRuns; ++run)
@@ -107,7 +108,7 @@ namespace ResponseMeasurement
             {
                 const auto H = linear[i];
 
-                if (std::abs (H) > 1.0e-6)
+                if (std::abs (H) > 0.1)
                     worst = std::max (worst, std::abs (spectrumAt (loud, frequencies[i], rate) - H) / std::abs (H));
             }
         }

@@ -210,10 +210,19 @@ namespace ResponsePlot
         g.drawRect (magnitudeArea, 1.0f);
         g.drawRect (phaseArea, 1.0f);
 
-        g.setColour (ink);
+        // Panel names on a backing of their own, above the curves.
         g.setFont (PlotFont::regular (12.0f));
-        g.drawText ("magnitude", magnitudeArea.withHeight (18.0f).translated (6.0f, 2.0f), juce::Justification::centredLeft);
-        g.drawText ("phase", phaseArea.withHeight (18.0f).translated (6.0f, 2.0f), juce::Justification::centredLeft);
+
+        for (const auto& [name, area] : { std::pair<const char*, juce::Rectangle<float>> { "magnitude", magnitudeArea },
+                                          { "phase", phaseArea } })
+        {
+            const auto box = juce::Rectangle<float> (area.getX() + 1.0f, area.getY() + 1.0f,
+                                                     (float) g.getCurrentFont().getStringWidth (name) + 12.0f, 17.0f);
+            g.setColour (panel.withAlpha (0.85f));
+            g.fillRect (box);
+            g.setColour (ink);
+            g.drawText (name, box.withTrimmedLeft (5.0f), juce::Justification::centredLeft);
+        }
         g.drawText ("frequency (Hz)", juce::Rectangle<float> (left, (float) height - 18.0f, plotWidth, 16.0f),
                     juce::Justification::centred);
 
