@@ -10,7 +10,7 @@ PACKAGES="
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxrender-dev libxtst-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-apps fonts-dejavu-core fonts-dejavu-extra
-    lilv-utils
+    lilv-utils liblilv-dev lsp-plugins-lv2 x42-plugins
     libcli11-dev libsndfile1-dev libebur128-dev
     python3 python3-cairo python3-numpy python3-pil pngquant
 "

@@ -1,44 +1,45 @@
-// The cost of one coefficient update: the complete redesign of all nine
-// sections that every parameter change runs, against one bell design alone
-// as the baseline of the same run.
+// The design work a coefficient update can do: one bell, the low section
+// (shelf and bell), and the whole chain, designed from real knob settings.
 
-#include <processor/CoefficientDesign.h>
+#include "KnobSettings.h"
+
 #include <dsp/BellDesign.h>
+#include <processor/CoefficientDesign.h>
 
 #include <benchmark/benchmark.h>
 
 namespace
 {
-    ParameterValues typicalValues()
+    void BM_DesignBell (benchmark::State& state)
     {
-        ParameterValues v;
-        for (int i = 0; i < ParameterTable::numParameters; ++i)
-            v[i] = ParameterTable::entries[i].defaultValue;
-
-        // Every bell designed, not the 0 dB identity.
-        for (const int g : { ParameterTable::lowGain, ParameterTable::lowMidGain, ParameterTable::midGain,
-                             ParameterTable::highMidGain, ParameterTable::highGain })
-            v[g] = 0.8;
-
-        return v;
-    }
-
-    void BM_OneBellDesign (benchmark::State& state)
-    {
-        double b0, b1, b2, a1, a2;
-        float gain = 7.2f;
+        const auto v = KnobSettings::typical();
+        int n = 0;
 
         for (auto _ : state)
         {
-            designBell (b0, b1, b2, a1, a2, gain, 0.2f, 1.3f);
-            benchmark::DoNotOptimize (b0);
-            benchmark::ClobberMemory();
+            auto c = designSection (midBellSection, v, (n++ & 1) ? 44100.0f : 48000.0f);
+            benchmark::DoNotOptimize (c);
         }
     }
 
-    void BM_UpdateFilters (benchmark::State& state)
+    void BM_DesignLowSection (benchmark::State& state)
     {
-        auto v = typicalValues();
+        const auto v = KnobSettings::typical();
+        int n = 0;
+
+        for (auto _ : state)
+        {
+            const float rate = (n++ & 1) ? 44100.0f : 48000.0f;
+            auto shelf = designSection (lowShelfSection, v, rate);
+            auto bell = designSection (lowBellSection, v, rate);
+            benchmark::DoNotOptimize (shelf);
+            benchmark::DoNotOptimize (bell);
+        }
+    }
+
+    void BM_DesignChain (benchmark::State& state)
+    {
+        auto v = KnobSettings::typical();
         int n = 0;
 
         for (auto _ : state)
@@ -50,5 +51,10 @@ namespace
     }
 }
 
-BENCHMARK (BM_OneBellDesign);
-BENCHMARK (BM_UpdateFilters)->Unit (benchmark::kMicrosecond);
+/** Registers the design benchmarks; called from the benchmarks' main. */
+void registerUpdateBenchmarks()
+{
+    benchmark::RegisterBenchmark ("BM_Design/Bell", BM_DesignBell);
+    benchmark::RegisterBenchmark ("BM_Design/LowSection", BM_DesignLowSection);
+    benchmark::RegisterBenchmark ("BM_Design/Chain", BM_DesignChain);
+}

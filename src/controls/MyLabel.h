@@ -3,7 +3,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** A knob's value box. Its editor selects the whole text when it opens, so
-    typing replaces the value; opening and closing the editor tells no one. */
+    typing replaces the value, and fits the box so the typed text shows whole;
+    opening and closing the editor tells no one. */
 class MyLabel  : public juce::Label
 {
 public:

@@ -114,8 +114,10 @@ juce::Label* OstrelLookAndFeel::createSliderTextBox (juce::Slider& slider)
 
     box->setFont (smallFont (12.0f));
 
-    // Edited on a double-click; losing focus commits the edit.
+    // Edited on a double-click; losing focus commits the edit. Only the
+    // editor it opens takes the keyboard focus, never the box itself.
     box->setEditable (false, true, false);
+    box->setMouseClickGrabsKeyboardFocus (false);
     return box;
 }
 

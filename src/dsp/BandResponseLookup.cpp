@@ -5,6 +5,7 @@
 #include "BandResponseLookup.h"
 #include "ResponseTables.h"
 
+#include <array>
 #include <cmath>
 
 namespace
@@ -93,7 +94,20 @@ namespace
     }
 }
 
-std::array<float, 6> lookUpLowBand (float freqHz, float gainDb)
+namespace
+{
+    LowBandShape lowBandShape (const std::array<float, 6>& e)
+    {
+        return { e[0], e[1], e[2], e[3], e[4], e[5] };
+    }
+
+    HighBandShape highBandShape (const std::array<float, 6>& e)
+    {
+        return { e[0], e[1], e[2], e[3], e[4], e[5] };
+    }
+}
+
+LowBandShape lookUpLowBand (float freqHz, float gainDb)
 {
     constexpr float rowSpacingHz = 30.0f;
     constexpr int lastRow = 9;
@@ -101,17 +115,17 @@ std::array<float, 6> lookUpLowBand (float freqHz, float gainDb)
     const float p = freqHz >= rowSpacingHz ? freqHz : rowSpacingHz;
 
     if (! (p < 300.0f))
-        return lookUpBand (lowBandTable, lastRow, true, p, 0.0f, 0.0f, 0.0f, gainDb);
+        return lowBandShape (lookUpBand (lowBandTable, lastRow, true, p, 0.0f, 0.0f, 0.0f, gainDb));
 
     int i = (int) std::floor (p / rowSpacingHz);
     i = i > lastRow ? lastRow : i;
 
     // Row i − 1 belongs to 30·i Hz, row i to 30·(i + 1) Hz.
-    return lookUpBand (lowBandTable, i - 1, false, p,
-                       (float) (30 * i), (float) (30 * (i + 1)), rowSpacingHz, gainDb);
+    return lowBandShape (lookUpBand (lowBandTable, i - 1, false, p,
+                                     (float) (30 * i), (float) (30 * (i + 1)), rowSpacingHz, gainDb));
 }
 
-std::array<float, 6> lookUpHighBand (float freqHz, float gainDb)
+HighBandShape lookUpHighBand (float freqHz, float gainDb)
 {
     constexpr int lastRow = 10;
 
@@ -122,11 +136,11 @@ std::array<float, 6> lookUpHighBand (float freqHz, float gainDb)
         ++n;
 
     if (n == lastRow)
-        return lookUpBand (highBandTable, lastRow, true, f, 0.0f, 0.0f, 0.0f, gainDb);
+        return highBandShape (lookUpBand (highBandTable, lastRow, true, f, 0.0f, 0.0f, 0.0f, gainDb));
 
-    return lookUpBand (highBandTable, n, false, f,
-                       (float) highFreqBreakpoints[n], (float) highFreqBreakpoints[n + 1],
-                       (float) (highFreqBreakpoints[n + 1] - highFreqBreakpoints[n]), gainDb);
+    return highBandShape (lookUpBand (highBandTable, n, false, f,
+                                      (float) highFreqBreakpoints[n], (float) highFreqBreakpoints[n + 1],
+                                      (float) (highFreqBreakpoints[n + 1] - highFreqBreakpoints[n]), gainDb));
 }
 
 float lookUpMidQ (int band, float qKnob, float gainDb)

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <array>
-
 /*  Lookups into the response tables (ResponseTables.h). Each is a bilinear
     interpolation over knob frequency (or Q knob) and gain magnitude, done
     entirely in single precision; the results stay normalised to 0..1.
@@ -11,17 +9,38 @@
     there, but the tables are not read outside their bounds.
 */
 
-/** The six fields of the low section's table (shelf freq, shelf gain, shelf Q,
-    bell freq, bell gain, bell Q) for a knob frequency of 30..300 Hz and a
-    signed knob gain of −12..12 dB. For a cut both gain fields are mirrored
-    around 0.5 (0 dB); frequencies and widths are those of the lift. */
-std::array<float, 6> lookUpLowBand (float freqHz, float gainDb);
+/** The low section's shelf and bell, normalised as the low band table stores
+    them (field order of its entries). */
+struct LowBandShape
+{
+    float shelfFrequency;   ///< 30 + 270·x Hz
+    float shelfGain;        ///< 24·x − 12 dB
+    float shelfQ;           ///< x + 0.5
+    float bellFrequency;    ///< 50 + 350·x Hz
+    float bellGain;         ///< 24·x − 12 dB
+    float bellQ;            ///< 2·x + 0.1
+};
 
-/** The six fields of the high section's table (bell freq, bell gain, bell
-    width, shelf freq, shelf gain, shelf Q) for a knob frequency of
-    2500..25000 Hz and a signed knob gain of −12..12 dB, mirrored for a cut
-    like lookUpLowBand. */
-std::array<float, 6> lookUpHighBand (float freqHz, float gainDb);
+/** The high section's bell and shelf, normalised as the high band table
+    stores them (field order of its entries). */
+struct HighBandShape
+{
+    float bellFrequency;    ///< 330 + 15670·x Hz
+    float bellGain;         ///< 24·x − 12 dB
+    float bellWidth;        ///< 2·x + 0.1 octaves
+    float shelfFrequency;   ///< 1000 + 22000·x Hz
+    float shelfGain;        ///< 24·x − 12 dB
+    float shelfQ;           ///< x + 0.5
+};
+
+/** The low section's shape for a knob frequency of 30..300 Hz and a signed
+    knob gain of −12..12 dB. For a cut both gains are mirrored around 0.5
+    (0 dB); frequencies and widths are those of the lift. */
+LowBandShape lookUpLowBand (float freqHz, float gainDb);
+
+/** The high section's shape for a knob frequency of 2500..25000 Hz and a
+    signed knob gain of −12..12 dB, mirrored for a cut like lookUpLowBand. */
+HighBandShape lookUpHighBand (float freqHz, float gainDb);
 
 /** The normalised effective Q of mid section band (0 low-mid, 1 mid,
     2 high-mid) for a Q knob of 0.7..5 and a knob gain of −12..12 dB. Only the

@@ -13,8 +13,7 @@
 
 #include <cmath>
 
-void designBell (double& b0, double& b1, double& b2, double& a1, double& a2,
-                 float gainDb, float omega, float q)
+BiquadCoefficients designBell (float gainDb, float omega, float q)
 {
     constexpr double ln2 = 0.6931471805599453;
     constexpr double piTimesRefRateSquared = 19194505335.282593;  // (π·44100)²
@@ -70,22 +69,16 @@ void designBell (double& b0, double& b1, double& b2, double& a1, double& a2,
 
     const double n = 1.0 / (A + (W2 + 1.0));
 
-    b0 = (G1 + W2 + B) * n;
-    b1 = -2.0 * (G1 - W2) * n;
-    b2 = (G1 - B + W2) * n;
-    a1 = -2.0 * (1.0 - W2) * n;
-    a2 = (W2 + 1.0 - A) * n;
+    const BiquadCoefficients lift { (G1 + W2 + B) * n,
+                                    -2.0 * (G1 - W2) * n,
+                                    (G1 - B + W2) * n,
+                                    -2.0 * (1.0 - W2) * n,
+                                    (W2 + 1.0 - A) * n };
 
-    if (gainDb < 0.0f)
-    {
-        // A cut is the inverse of the lift: swap numerator and denominator and
-        // renormalise so the new a0 is 1.
-        const double oldB0 = b0, oldB1 = b1, oldB2 = b2, oldA1 = a1, oldA2 = a2;
+    if (! (gainDb < 0.0f))
+        return lift;
 
-        b0 = 1.0 / oldB0;
-        b1 = oldA1 / oldB0;
-        b2 = oldA2 / oldB0;
-        a1 = oldB1 / oldB0;
-        a2 = oldB2 / oldB0;
-    }
+    // A cut is the inverse of the lift: swap numerator and denominator and
+    // renormalise so the new a0 is 1.
+    return { 1.0 / lift.b0, lift.a1 / lift.b0, lift.a2 / lift.b0, lift.b1 / lift.b0, lift.b2 / lift.b0 };
 }

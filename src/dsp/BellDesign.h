@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BiquadCoefficients.h"
+
 /** Designs one second-order peaking (bell) section whose gain at the Nyquist
     frequency equals that of the matching analogue bell, instead of being
     pulled to 0 dB as in the usual bilinear-transform bell.
@@ -10,8 +12,6 @@
     gives the exact reciprocal of the lift of the same magnitude, so a cut
     undoes the lift at every frequency.
 
-    @param b0,b1,b2  receive the feed-forward coefficients (a0 is 1)
-    @param a1,a2     receive the feedback coefficients; all five are always written
     @param gainDb    gain at the centre in dB; its magnitude must exceed 0.01 dB
                      (at 0 dB the design divides zero by zero)
     @param omega     centre frequency in radians per sample, strictly inside (0, π)
@@ -20,5 +20,4 @@
     Inputs outside these ranges give meaningless or non-finite coefficients;
     nothing is checked.
 */
-void designBell (double& b0, double& b1, double& b2, double& a1, double& a2,
-                 float gainDb, float omega, float q);
+BiquadCoefficients designBell (float gainDb, float omega, float q);

@@ -1,199 +1,150 @@
 #include "OstrelEqAudioProcessorEditor.h"
 
 #include "PanelLayout.h"
+#include "../controls/GainSlider.h"
+#include "../controls/HighFreqSlider.h"
+#include "../controls/HighMidFreqSlider.h"
+#include "../controls/LowFreqSlider.h"
+#include "../controls/LowMidFreqSlider.h"
+#include "../controls/MidFreqSlider.h"
+#include "../controls/WidthSlider.h"
 #include "../resources/ImageData.h"
 
 namespace
 {
+    using namespace ParameterTable;
+
     const juce::Colour valueTextColour   { 0xffd3d3d3 };
     const juce::Colour invisibleColour   { 0x00ffffff };
     const juce::Colour panelMarginColour { 0xff555555 };
+    const juce::Colour versionColour     { 0xff262626 };   // dark on the light plate: legible when scaled down
 
-    // The order in which a refresh re-reads the values.
-    const char* const knobRefreshOrder[] =
+    /** A knob of the class the table names for this parameter. */
+    std::unique_ptr<ParameterKnob> makeKnob (int index)
     {
-        "Outgain", "HighpassFreq", "LowGain", "LowFreq", "LowMidGain", "LowMidFreq", "LowMidQ",
-        "MidGain", "MidFreq", "MidQ", "HighMidGain", "HighMidFreq", "HighMidQ",
-        "HighGain", "HighFreq", "LowpassFreq"
-    };
+        const auto& control = entries[index].control;
+        const juce::String name (control.componentName);
 
-    const char* const switchRefreshOrder[] =
-    {
-        "Bypass", "LF_In", "LMF_In", "MF_In", "HMF_In", "HF_In", "LPHP_In"
-    };
+        switch (control.knobClass)
+        {
+            case KnobClass::gain:        return std::make_unique<GainSlider> (name, index);
+            case KnobClass::lowFreq:     return std::make_unique<LowFreqSlider> (name, index);
+            case KnobClass::lowMidFreq:  return std::make_unique<LowMidFreqSlider> (name, index);
+            case KnobClass::midFreq:     return std::make_unique<MidFreqSlider> (name, index);
+            case KnobClass::highMidFreq: return std::make_unique<HighMidFreqSlider> (name, index);
+            case KnobClass::highFreq:    return std::make_unique<HighFreqSlider> (name, index);
+            case KnobClass::width:       return std::make_unique<WidthSlider> (name, index);
+            case KnobClass::none:        break;
+        }
 
-    template <typename SliderType>
-    juce::Slider* make (std::unique_ptr<SliderType>& owner, const PanelLayout::KnobSpec& spec)
+        return std::make_unique<ParameterKnob> (name, index);
+    }
+
+    juce::Rectangle<int> boundsOf (int index)
     {
-        owner = std::make_unique<SliderType> (spec.componentName);
-        return owner.get();
+        const auto& c = entries[index].control;
+        return { c.x, c.y, c.w, c.h };
+    }
+
+    /** Keys belong to the host: clicking a control must not leave it (or,
+        through the focus search, a sibling) holding the keyboard focus. */
+    void neverTakeFocus (juce::Component& c)
+    {
+        c.setWantsKeyboardFocus (false);
+        c.setMouseClickGrabsKeyboardFocus (false);
     }
 }
 
 //==============================================================================
 OstrelEqAudioProcessorEditor::OstrelEqAudioProcessorEditor (OstrelEqAudioProcessor& p)
-    : juce::AudioProcessorEditor (p), processor (&p)
+    : juce::AudioProcessorEditor (p), equaliser (p)
 {
-    processor->addChangeListener (this);
+    equaliser.addChangeListener (this);
 
     content = std::make_unique<juce::Component> ("content");
     addAndMakeVisible (*content);
     content->setBounds (0, 0, PanelLayout::width, PanelLayout::height);
+    neverTakeFocus (*content);
+    neverTakeFocus (*this);
     setSize (PanelLayout::width, PanelLayout::height);
 
     lookAndFeel = std::make_unique<OstrelLookAndFeel>();
 
-    for (int i = 0; i < PanelLayout::numKnobs; ++i)
-        createKnob (i);
+    for (const auto index : panelOrder)
+    {
+        if (isKnob (index))
+            createKnob (index);
+        else
+            createSwitch (index);
+    }
 
-    for (int i = 0; i < PanelLayout::numSwitches; ++i)
-        createSwitch (i);
-
-    versionLabel.setText ("1.2.7", juce::dontSendNotification);
-    versionLabel.setColour (juce::Label::textColourId, juce::Colour (0xff555555));
-    versionLabel.setFont (juce::Font (10.0f, juce::Font::plain));
-    versionLabel.setBounds (9, getHeight() - 20, 50, 12);
-    addAndMakeVisible (versionLabel);
-
+    createVersionLabel();
     setLookAndFeel (lookAndFeel.get());
 }
 
 OstrelEqAudioProcessorEditor::~OstrelEqAudioProcessorEditor()
 {
     setLookAndFeel (nullptr);
-    processor->removeChangeListener (this);
+    equaliser.removeChangeListener (this);
 
     // Then the members go in reverse order of declaration: the content
-    // component first (its children are only detached), the knobs and
-    // switches after it.
+    // component first (its children are only detached), the controls after it.
 }
 
 //==============================================================================
-juce::Slider* OstrelEqAudioProcessorEditor::createKnob (int tableIndex)
+void OstrelEqAudioProcessorEditor::createKnob (int index)
 {
-    const auto& spec = PanelLayout::knobs[tableIndex];
-    const juce::String name (spec.componentName);
-    juce::Slider* knob = nullptr;
+    const auto& entry = entries[index];
+    auto& knob = *(knobs[(size_t) index] = makeKnob (index));
 
-    if      (name == "Outgain")  knob = make (outgain, spec);
-    else if (name == "Highpass") knob = make (highpass, spec);
-    else if (name == "LFGain")   knob = make (lfGain, spec);
-    else if (name == "LF")       knob = make (lf, spec);
-    else if (name == "LMFGain")  knob = make (lmfGain, spec);
-    else if (name == "LMF")      knob = make (lmf, spec);
-    else if (name == "LMFWidth") knob = make (lmfWidth, spec);
-    else if (name == "MFGain")   knob = make (mfGain, spec);
-    else if (name == "MF")       knob = make (mf, spec);
-    else if (name == "MFWidth")  knob = make (mfWidth, spec);
-    else if (name == "HMFGain")  knob = make (hmfGain, spec);
-    else if (name == "HMF")      knob = make (hmf, spec);
-    else if (name == "HMFWidth") knob = make (hmfWidth, spec);
-    else if (name == "HFGain")   knob = make (hfGain, spec);
-    else if (name == "HF")       knob = make (hf, spec);
-    else if (name == "Lowpass")  knob = make (lowpass, spec);
-
-    jassert (knob != nullptr);
     content->addAndMakeVisible (knob);
-
-    // The two reused classes show their own knob's range from the start:
-    // set before the text box exists.
-    if (spec.displayScale != 0.0)
-    {
-        if (auto* low = dynamic_cast<LowFreqSlider*> (knob))
-        {
-            low->displayOffset = spec.displayOffset;
-            low->displayScale = spec.displayScale;
-        }
-        else if (auto* high = dynamic_cast<HighFreqSlider*> (knob))
-        {
-            high->displayOffset = spec.displayOffset;
-            high->displayScale = spec.displayScale;
-        }
-    }
-
-    knob->setBounds (spec.x, spec.y, spec.w, spec.h);
-    knob->setSliderStyle (juce::Slider::RotaryVerticalDrag);
-    knob->setTextBoxStyle (juce::Slider::TextBoxBelow, false, PanelLayout::valueBoxWidth, PanelLayout::valueBoxHeight);
-    knob->getProperties().set ("parameter", juce::String (spec.parameter));
-    knob->getProperties().set ("number", spec.number);
-    knob->setDoubleClickReturnValue (true, 0.5);
-    knob->setColour (juce::Slider::textBoxTextColourId, valueTextColour);
-    knob->setColour (juce::Slider::textBoxBackgroundColourId, invisibleColour);
-    knob->setColour (juce::Slider::textBoxOutlineColourId, invisibleColour);
-    knob->addListener (this);
-    knob->setRange (0.0, 1.0, 0.0);
-    knob->setValue ((double) processor->getParameterByName (spec.parameter), juce::dontSendNotification);
-    return knob;
+    neverTakeFocus (knob);
+    knob.setBounds (boundsOf (index));
+    knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, PanelLayout::valueBoxWidth, PanelLayout::valueBoxHeight);
+    knob.getProperties().set ("parameter", juce::String (entry.name));
+    knob.getProperties().set ("number", entry.control.strip);
+    knob.setDoubleClickReturnValue (true, 0.5);
+    knob.setColour (juce::Slider::textBoxTextColourId, valueTextColour);
+    knob.setColour (juce::Slider::textBoxBackgroundColourId, invisibleColour);
+    knob.setColour (juce::Slider::textBoxOutlineColourId, invisibleColour);
+    knob.addListener (this);
+    knob.setRange (0.0, 1.0, 0.0);
+    knob.setValue ((double) equaliser.getParameterByName (entry.name), juce::dontSendNotification);
 }
 
-juce::TextButton* OstrelEqAudioProcessorEditor::createSwitch (int tableIndex)
+void OstrelEqAudioProcessorEditor::createSwitch (int index)
 {
-    const auto& spec = PanelLayout::switches[tableIndex];
-    const juce::String name (spec.componentName);
-
-    std::unique_ptr<juce::TextButton>* owner = nullptr;
-
-    if      (name == "Bypass") owner = &bypass;
-    else if (name == "LFIn")   owner = &lfIn;
-    else if (name == "LMFIn")  owner = &lmfIn;
-    else if (name == "MFIn")   owner = &mfIn;
-    else if (name == "HMFIn")  owner = &hmfIn;
-    else if (name == "HFIn")   owner = &hfIn;
-    else if (name == "LPHPIn") owner = &lphpIn;
-
-    jassert (owner != nullptr);
-    *owner = std::make_unique<juce::TextButton> (name);
-    auto* button = owner->get();
+    const auto& entry = entries[index];
+    auto& button = *(switches[(size_t) index] = std::make_unique<juce::TextButton> (entry.control.componentName));
 
     content->addAndMakeVisible (button);
-    button->setBounds (spec.x, spec.y, spec.w, spec.h);
-    button->setClickingTogglesState (true);
-    button->setButtonText ({});
-    button->addListener (this);
-    button->setToggleState (processor->getParameterByName (spec.parameter) == 1.0f, juce::dontSendNotification);
-    return button;
+    neverTakeFocus (button);
+    button.setBounds (boundsOf (index));
+    button.setClickingTogglesState (true);
+    button.setButtonText ({});
+    button.addListener (this);
+    button.setToggleState (isSwitchOn (equaliser.getParameterByName (entry.name)), juce::dontSendNotification);
 }
 
-juce::Slider* OstrelEqAudioProcessorEditor::findKnob (const juce::String& parameterName) const
+void OstrelEqAudioProcessorEditor::createVersionLabel()
 {
-    for (auto* child : content->getChildren())
-        if (auto* knob = dynamic_cast<juce::Slider*> (child))
-            if (knob->getProperties()["parameter"].toString() == parameterName)
-                return knob;
-
-    return nullptr;
+    // A child of the panel, so it is scaled with the plate it is printed on.
+    versionLabel.setText ("1.2.7", juce::dontSendNotification);
+    versionLabel.setColour (juce::Label::textColourId, versionColour);
+    versionLabel.setFont (juce::Font (11.0f, juce::Font::bold));
+    versionLabel.setBounds (PanelLayout::versionX, PanelLayout::versionY, PanelLayout::versionW, PanelLayout::versionH);
+    neverTakeFocus (versionLabel);
+    content->addAndMakeVisible (versionLabel);
 }
 
-juce::Button* OstrelEqAudioProcessorEditor::findSwitch (const juce::String& parameterName) const
+int OstrelEqAudioProcessorEditor::indexOf (const juce::Component* control) const
 {
-    for (const auto& spec : PanelLayout::switches)
-        if (parameterName == spec.parameter)
-            for (auto* child : content->getChildren())
-                if (auto* button = dynamic_cast<juce::Button*> (child))
-                    if (button->getName() == spec.componentName)
-                        return button;
+    for (int i = 0; i < numParameters; ++i)
+        if (control != nullptr && (control == knobs[(size_t) i].get() || control == switches[(size_t) i].get()))
+            return i;
 
-    return nullptr;
-}
-
-const char* OstrelEqAudioProcessorEditor::parameterOfSwitch (juce::Button* button) const
-{
-    const std::pair<juce::Button*, const char*> switches[] =
-    {
-        { bypass.get(), "Bypass" }, { lfIn.get(), "LF_In" },   { lmfIn.get(), "LMF_In" }, { mfIn.get(), "MF_In" },
-        { hmfIn.get(), "HMF_In" },  { hfIn.get(), "HF_In" },   { lphpIn.get(), "LPHP_In" }
-    };
-
-    for (const auto& [candidate, parameter] : switches)
-        if (candidate == button)
-            return parameter;
-
-    return nullptr;
-}
-
-int OstrelEqAudioProcessorEditor::parameterIndexOf (juce::Slider* slider) const
-{
-    return processor->getParameterIndexByName (slider->getProperties()["parameter"].toString());
+    return -1;
 }
 
 //==============================================================================
@@ -228,31 +179,35 @@ void OstrelEqAudioProcessorEditor::resized()
 }
 
 //==============================================================================
-// Knob moves take the framework's indexed host-notifying path, which is what
-// the host observes; switches below do not.
+// Knob moves and switch clicks take the framework's indexed host-notifying
+// path, which is what the host observes.
 void OstrelEqAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
 {
-    const int index = parameterIndexOf (slider);
-    processor->setParameterNotifyingHostFromEditor (index, (float) slider->getValue());
+    equaliser.setParameterNotifyingHostFromEditor (indexOf (slider), (float) slider->getValue());
 }
 
 void OstrelEqAudioProcessorEditor::sliderDragStarted (juce::Slider* slider)
 {
-    if (const int index = parameterIndexOf (slider); index >= 0)
-        processor->beginParameterGestureFromEditor (index);
+    equaliser.beginParameterGestureFromEditor (indexOf (slider));
 }
 
 void OstrelEqAudioProcessorEditor::sliderDragEnded (juce::Slider* slider)
 {
-    if (const int index = parameterIndexOf (slider); index >= 0)
-        processor->endParameterGestureFromEditor (index);
+    equaliser.endParameterGestureFromEditor (indexOf (slider));
 }
 
 void OstrelEqAudioProcessorEditor::buttonClicked (juce::Button* button)
 {
-    // The button has already flipped its own state.
-    if (const auto* parameter = parameterOfSwitch (button))
-        processor->setParameterByName (parameter, button->getToggleState() ? 1.0f : 0.0f);
+    const int index = indexOf (button);
+
+    if (index < 0)
+        return;
+
+    // The button has already flipped its own state. A click is a whole
+    // gesture, so hosts record it as automation like a knob move.
+    equaliser.beginParameterGestureFromEditor (index);
+    equaliser.setParameterNotifyingHostFromEditor (index, button->getToggleState() ? 1.0f : 0.0f);
+    equaliser.endParameterGestureFromEditor (index);
 }
 
 void OstrelEqAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster*)
@@ -262,11 +217,13 @@ void OstrelEqAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcast
 
 void OstrelEqAudioProcessorEditor::refreshControls()
 {
-    for (const auto* parameter : knobRefreshOrder)
-        if (auto* knob = findKnob (parameter))
-            knob->setValue ((double) processor->getParameterByName (parameter), juce::dontSendNotification);
+    for (const auto index : panelOrder)
+    {
+        const auto value = equaliser.getParameterByName (entries[index].name);
 
-    for (const auto* parameter : switchRefreshOrder)
-        if (auto* button = findSwitch (parameter))
-            button->setToggleState (processor->getParameterByName (parameter) == 1.0f, juce::dontSendNotification);
+        if (auto& knob = knobs[(size_t) index])
+            knob->setValue ((double) value, juce::dontSendNotification);
+        else if (auto& button = switches[(size_t) index])
+            button->setToggleState (isSwitchOn (value), juce::dontSendNotification);
+    }
 }

@@ -1,25 +1,25 @@
 #pragma once
 
-#include "../controls/GainSlider.h"
-#include "../controls/HighFreqSlider.h"
-#include "../controls/HighMidFreqSlider.h"
-#include "../controls/LowFreqSlider.h"
-#include "../controls/LowMidFreqSlider.h"
-#include "../controls/MidFreqSlider.h"
 #include "../controls/OstrelLookAndFeel.h"
-#include "../controls/WidthSlider.h"
+#include "../controls/ParameterKnob.h"
 #include "../processor/OstrelEqAudioProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
 
 /** The plug-in window: a 1024 × 209 panel with sixteen knobs and seven
     switches over a background image, scaled down uniformly (never up) and
     centred when the host gives it another size.
 
-    Knob moves go to the host through the indexed parameter path, wrapped in
-    change gestures; switches write the processor directly by name. Every
-    change the processor broadcasts (whatever made it) refreshes all controls
-    without notification.
+    Every control is built from its parameter's row of the parameter table and
+    held under that parameter's index. Knob moves and switch clicks reach the
+    host through the indexed host-notifying path, each framed as a change
+    gesture. Every change the processor broadcasts (whatever made it)
+    refreshes all controls without notification.
+
+    No control takes the keyboard focus: only a value box's text editor does
+    while it is typed into, so keys pressed over the panel reach the host.
 */
 class OstrelEqAudioProcessorEditor  : public juce::AudioProcessorEditor,
                                       public juce::Slider::Listener,
@@ -40,24 +40,17 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
 private:
-    juce::Slider* createKnob (int tableIndex);
-    juce::TextButton* createSwitch (int tableIndex);
-    juce::Slider* findKnob (const juce::String& parameterName) const;
-    juce::Button* findSwitch (const juce::String& parameterName) const;
-    const char* parameterOfSwitch (juce::Button*) const;
-    int parameterIndexOf (juce::Slider*) const;
+    void createKnob (int index);
+    void createSwitch (int index);
+    void createVersionLabel();
+    int indexOf (const juce::Component*) const;
     void refreshControls();
 
-    OstrelEqAudioProcessor* processor;
+    OstrelEqAudioProcessor& equaliser;
 
-    std::unique_ptr<GainSlider> outgain, lfGain, lmfGain, mfGain, hmfGain, hfGain;
-    std::unique_ptr<WidthSlider> lmfWidth, mfWidth, hmfWidth;
-    std::unique_ptr<juce::TextButton> bypass, lmfIn, mfIn, hmfIn, lphpIn, lfIn, hfIn;
-    std::unique_ptr<LowFreqSlider> lf, highpass;
-    std::unique_ptr<LowMidFreqSlider> lmf;
-    std::unique_ptr<MidFreqSlider> mf;
-    std::unique_ptr<HighMidFreqSlider> hmf;
-    std::unique_ptr<HighFreqSlider> hf, lowpass;
+    // By parameter index; empty where the parameter has no control of that kind.
+    std::array<std::unique_ptr<ParameterKnob>, ParameterTable::numParameters> knobs;
+    std::array<std::unique_ptr<juce::TextButton>, ParameterTable::numParameters> switches;
 
     std::unique_ptr<OstrelLookAndFeel> lookAndFeel;
     juce::Label versionLabel { {}, {} };

@@ -38,13 +38,6 @@ namespace
                               : (float) limitFrequency ((double) frequencyHz, limitAtSafeRate, fs);
     }
 
-    BiquadCoefficients bell (float gainDb, float omega, float q)
-    {
-        BiquadCoefficients c;
-        designBell (c.b0, c.b1, c.b2, c.a1, c.a2, gainDb, omega, q);
-        return c;
-    }
-
     /** Gains within this many dB of zero get the identity instead of a bell,
         whose design divides by zero at 0 dB. */
     constexpr double bellGainThreshold = 0.01;
@@ -62,92 +55,147 @@ namespace
         { highMidFreq, highMidGain, highMidQ, 1800.0, 14200.0 },
     };
 
-    constexpr int midSections[3] = { lowMidBellSection, midBellSection, highMidBellSection };
 }
 
-ChainSettings designChain (const ParameterValues& v, float sampleRate)
+namespace
 {
-    ChainSettings s;
-    const double fs = (double) sampleRate;
-
-    // High-pass
+    BiquadCoefficients highPassDesign (const ParameterValues& v, double fs)
     {
         const double f = 10.0 + 190.0 * v[highpassFreq];
-        s.sections[highPassSection] = designHighPass (limitFrequency (f, passLimitAtSafeRate, fs), fs);
+        return designHighPass (limitFrequency (f, passLimitAtSafeRate, fs), fs);
     }
 
-    // Low section: a shelf and a bell from the low band table
+    LowBandShape lowBand (const ParameterValues& v)
     {
         const auto knobFreq = (float) (30.0 + 270.0 * v[lowFreq]);
         const auto knobGain = (float) (24.0 * v[lowGain] - 12.0);
-        const auto e = lookUpLowBand (knobFreq, knobGain);
-
-        const float shelfFreq = limitFrequency (270.0f * e[0] + 30.0f, passLimitAtSafeRate, fs);
-        const float shelfGain = 24.0f * e[1] - 12.0f;
-        const float shelfQ    = e[2] + 0.5f;
-        s.sections[lowShelfSection] = designLowShelf (shelfFreq, shelfGain, shelfQ, fs);
-
-        const float bellGain = 24.0f * e[4] - 12.0f;
-
-        if (std::abs ((double) bellGain) > bellGainThreshold)
-        {
-            const float bellFreq = limitFrequency (350.0f * e[3] + 50.0f, bellLimitAtSafeRate, fs);
-            const auto omega = (float) ((double) (2.0f * bellFreq) * shortPi / fs);
-            const auto q = (float) ((double) (2.0f * e[5]) + 0.1);
-            s.sections[lowBellSection] = bell (bellGain, omega, q);
-        }
-        else
-        {
-            s.sections[lowBellSection] = identitySection();
-        }
+        return lookUpLowBand (knobFreq, knobGain);
     }
 
-    // The three mid bells, their Q from the mid Q table
-    for (int band = 0; band < 3; ++band)
+    BiquadCoefficients lowShelfDesign (const ParameterValues& v, double fs)
+    {
+        const auto e = lowBand (v);
+        const float shelfFreq = limitFrequency (270.0f * e.shelfFrequency + 30.0f, passLimitAtSafeRate, fs);
+        const float shelfGain = 24.0f * e.shelfGain - 12.0f;
+        const float shelfQ    = e.shelfQ + 0.5f;
+        return designLowShelf (shelfFreq, shelfGain, shelfQ, fs);
+    }
+
+    BiquadCoefficients lowBellDesign (const ParameterValues& v, double fs)
+    {
+        const auto e = lowBand (v);
+        const float bellGain = 24.0f * e.bellGain - 12.0f;
+
+        if (! (std::abs ((double) bellGain) > bellGainThreshold))
+            return identitySection();
+
+        const float bellFreq = limitFrequency (350.0f * e.bellFrequency + 50.0f, bellLimitAtSafeRate, fs);
+        const auto omega = (float) ((double) (2.0f * bellFreq) * shortPi / fs);
+        const auto q = (float) ((double) (2.0f * e.bellQ) + 0.1);
+        return designBell (bellGain, omega, q);
+    }
+
+    /** One of the three mid bells, its Q from the mid Q table. */
+    BiquadCoefficients midBellDesign (int band, const ParameterValues& v, double fs)
     {
         const auto& m = midBands[band];
         const auto gain  = (float) (24.0 * v[m.gain] - 12.0);
         const auto qKnob = (float) (0.7 + 4.3 * v[m.q]);
         const auto x = lookUpMidQ (band, qKnob, gain);
 
-        if (std::abs ((double) gain) > bellGainThreshold)
-        {
-            const auto q = (float) ((double) (3.0f * x) + 0.1);
-            const double f = limitFrequency (m.base + m.span * v[m.freq], bellLimitAtSafeRate, fs);
-            const auto omega = (float) (f * 2.0 * shortPi / fs);
-            s.sections[midSections[band]] = bell (gain, omega, q);
-        }
-        else
-        {
-            s.sections[midSections[band]] = identitySection();
-        }
+        if (! (std::abs ((double) gain) > bellGainThreshold))
+            return identitySection();
+
+        const auto q = (float) ((double) (3.0f * x) + 0.1);
+        const double f = limitFrequency (m.base + m.span * v[m.freq], bellLimitAtSafeRate, fs);
+        const auto omega = (float) (f * 2.0 * shortPi / fs);
+        return designBell (gain, omega, q);
     }
 
-    // High section: a bell and a shelf from the high band table
+    HighBandShape highBand (const ParameterValues& v)
     {
         const auto knobFreq = (float) (2500.0 + 22500.0 * v[highFreq]);
         const auto knobGain = (float) (24.0 * v[highGain] - 12.0);
-        const auto e = lookUpHighBand (knobFreq, knobGain);
-
-        const float bellFreq = limitFrequency (15670.0f * e[0] + 330.0f, bellLimitAtSafeRate, fs);
-        const float bellGain = 24.0f * e[1] - 12.0f;
-        const auto bandwidth = (double) (float) ((double) (2.0f * e[2]) + 0.1);
-        s.sections[highBellSection] = designPeakingOctaves (bellFreq, bellGain, bandwidth, fs);
-
-        const float shelfFreq = limitFrequency (22000.0f * e[3] + 1000.0f, passLimitAtSafeRate, fs);
-        const float shelfGain = 24.0f * e[4] - 12.0f;
-        const float shelfQ    = e[5] + 0.5f;
-        s.sections[highShelfSection] = designHighShelf (shelfFreq, shelfGain, shelfQ, fs);
+        return lookUpHighBand (knobFreq, knobGain);
     }
 
-    // Low-pass
+    BiquadCoefficients highBellDesign (const ParameterValues& v, double fs)
+    {
+        const auto e = highBand (v);
+        const float bellFreq = limitFrequency (15670.0f * e.bellFrequency + 330.0f, bellLimitAtSafeRate, fs);
+        const float bellGain = 24.0f * e.bellGain - 12.0f;
+        const auto bandwidth = (double) (float) ((double) (2.0f * e.bellWidth) + 0.1);
+        return designPeakingOctaves (bellFreq, bellGain, bandwidth, fs);
+    }
+
+    BiquadCoefficients highShelfDesign (const ParameterValues& v, double fs)
+    {
+        const auto e = highBand (v);
+        const float shelfFreq = limitFrequency (22000.0f * e.shelfFrequency + 1000.0f, passLimitAtSafeRate, fs);
+        const float shelfGain = 24.0f * e.shelfGain - 12.0f;
+        const float shelfQ    = e.shelfQ + 0.5f;
+        return designHighShelf (shelfFreq, shelfGain, shelfQ, fs);
+    }
+
+    BiquadCoefficients lowPassDesign (const ParameterValues& v, double fs)
     {
         const double f = 5000.0 + 17000.0 * v[lowpassFreq];
-        s.sections[lowPassSection] = designLowPass (limitFrequency (f, passLimitAtSafeRate, fs), fs);
+        return designLowPass (limitFrequency (f, passLimitAtSafeRate, fs), fs);
     }
 
+    constexpr SectionMask bit (int section) { return (SectionMask) (1u << section); }
+}
+
+BiquadCoefficients designSection (int section, const ParameterValues& v, float sampleRate)
+{
+    const double fs = (double) sampleRate;
+
+    switch (section)
+    {
+        case highPassSection:    return highPassDesign (v, fs);
+        case lowShelfSection:    return lowShelfDesign (v, fs);
+        case lowBellSection:     return lowBellDesign (v, fs);
+        case lowPassSection:     return lowPassDesign (v, fs);
+        case highShelfSection:   return highShelfDesign (v, fs);
+        case highBellSection:    return highBellDesign (v, fs);
+        case lowMidBellSection:  return midBellDesign (0, v, fs);
+        case midBellSection:     return midBellDesign (1, v, fs);
+        case highMidBellSection: return midBellDesign (2, v, fs);
+        default:                 return identitySection();
+    }
+}
+
+SectionMask sectionsReading (int parameter) noexcept
+{
+    switch (parameter)
+    {
+        case highpassFreq:  return bit (highPassSection);
+        case lowFreq:
+        case lowGain:       return bit (lowShelfSection) | bit (lowBellSection);
+        case lowMidFreq:
+        case lowMidGain:
+        case lowMidQ:       return bit (lowMidBellSection);
+        case midFreq:
+        case midGain:
+        case midQ:          return bit (midBellSection);
+        case highMidFreq:
+        case highMidGain:
+        case highMidQ:      return bit (highMidBellSection);
+        case highFreq:
+        case highGain:      return bit (highBellSection) | bit (highShelfSection);
+        case lowpassFreq:   return bit (lowPassSection);
+        default:            return 0;
+    }
+}
+
+float designOutputGain (const ParameterValues& v)
+{
+    return (float) std::pow (10.0, 1.2 * v[outgain] - 0.6);
+}
+
+void designSwitches (const ParameterValues& v, ChainSettings& s)
+{
     s.allpassCoefficient = fixedAllpassCoefficient;
-    s.outputGain = (float) std::pow (10.0, 1.2 * v[outgain] - 0.6);
 
     s.bypassed      = isSwitchOn (v[bypass]);
     s.lowMidOn      = isSwitchOn (v[lmfIn]);
@@ -158,6 +206,16 @@ ChainSettings designChain (const ParameterValues& v, float sampleRate)
     s.highOn        = isSwitchOn (v[hfIn]);
     s.lowCutOn      = isSwitchOn (v[lowcutIn]);
     s.highCutOn     = isSwitchOn (v[highcutIn]);
+}
 
+ChainSettings designChain (const ParameterValues& v, float sampleRate)
+{
+    ChainSettings s;
+
+    for (int section = 0; section < numSections; ++section)
+        s.sections[section] = designSection (section, v, sampleRate);
+
+    s.outputGain = designOutputGain (v);
+    designSwitches (v, s);
     return s;
 }

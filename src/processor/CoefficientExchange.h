@@ -22,7 +22,7 @@ public:
     /** Writer side: makes a complete set available to the reader. */
     void publish (const ChainSettings& settings) noexcept
     {
-        slots[backIndex] = settings;
+        copySettings (slots[backIndex], settings);
         backIndex = middle.exchange (backIndex | freshFlag, std::memory_order_acq_rel) & indexMask;
     }
 
@@ -39,6 +39,31 @@ public:
     }
 
 private:
+    /** A plain member-wise copy. Written out so that the compiler moves the
+        few hundred bytes with vector moves instead of a string instruction,
+        whose start-up cost is most of the time of a one-section update. */
+    static void copySettings (ChainSettings& dest, const ChainSettings& source) noexcept
+    {
+        for (int s = 0; s < numSections; ++s)
+        {
+            const auto& c = source.sections[s];
+            auto& d = dest.sections[s];
+            d.b0 = c.b0; d.b1 = c.b1; d.b2 = c.b2; d.a1 = c.a1; d.a2 = c.a2;
+        }
+
+        dest.outputGain = source.outputGain;
+        dest.allpassCoefficient = source.allpassCoefficient;
+        dest.bypassed = source.bypassed;
+        dest.lowMidOn = source.lowMidOn;
+        dest.midOn = source.midOn;
+        dest.highMidOn = source.highMidOn;
+        dest.passFiltersOn = source.passFiltersOn;
+        dest.lowOn = source.lowOn;
+        dest.highOn = source.highOn;
+        dest.lowCutOn = source.lowCutOn;
+        dest.highCutOn = source.highCutOn;
+    }
+
     static constexpr std::uint32_t indexMask = 3;
     static constexpr std::uint32_t freshFlag = 4;
 

@@ -6,12 +6,18 @@
 #include <algorithm>
 #include <immintrin.h>
 
+// GCC 12's AVX-512 intrinsics start from an "undefined" register that its
+// flow analysis then reports as uninitialised (GCC bug 105593).
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 // The per-sample path is inlined into one flattened function per
 // instruction set, so that below the avx-targeted entry the shared driver is
 // compiled with the wider instruction set too. (always_inline cannot be used
 // for the avx members: the compiler checks it inside the generic driver.)
 #define LUMARIN_INLINE  inline __attribute__ ((always_inline))
 #define LUMARIN_AVX     inline __attribute__ ((target ("avx")))
+#define LUMARIN_AVX512_TARGET __attribute__ ((target ("avx2,avx512f,avx512dq,avx512vl")))
+#define LUMARIN_AVX512  inline LUMARIN_AVX512_TARGET
 #define LUMARIN_FLATTEN __attribute__ ((flatten))
 
 namespace
@@ -24,6 +30,14 @@ namespace
     {
         __builtin_cpu_init();
         return __builtin_cpu_supports ("avx") != 0;
+    }();
+
+    // The checks include the operating system's support for the registers.
+    const bool cpuHasAvx512 = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2") != 0 && __builtin_cpu_supports ("avx512f") != 0
+            && __builtin_cpu_supports ("avx512dq") != 0 && __builtin_cpu_supports ("avx512vl") != 0;
     }();
 
     // Stands in for channel 1's records, coefficients and input where a
@@ -55,7 +69,7 @@ namespace
     struct SectionAccess
     {
         const ChainSettings& settings;
-        FilterSection* const (&sections)[2][numSections];
+        FilterSection (&sections)[2][numSections];
         const ActiveSections& active;
         bool stereo;
 
@@ -67,7 +81,7 @@ namespace
         const FilterSection& memory (int stage, int numStages, int channel) const noexcept
         {
             return stage < numStages && (channel == 0 || stereo)
-                       ? *sections[channel][active.index[stage]]
+                       ? sections[channel][active.index[stage]]
                        : silentSection;
         }
 
@@ -75,7 +89,7 @@ namespace
         {
             if (channel == 0 || stereo)
             {
-                FilterSection& m = *sections[channel][active.index[stage]];
+                FilterSection& m = sections[channel][active.index[stage]];
                 m.x1 = x1;
                 m.x2 = x2;
                 m.y1 = y1;
@@ -94,6 +108,7 @@ namespace
         LUMARIN_INLINE void store (const SectionAccess&) const noexcept {}
         LUMARIN_INLINE __m128d step (__m128d input) noexcept { return input; }
         LUMARIN_INLINE __m128d stepMasked (__m128d input, int, int) noexcept { return input; }
+        LUMARIN_INLINE void afterFullSteps() noexcept {}
     };
 
     //==========================================================================
@@ -171,6 +186,8 @@ namespace
             return y1[numStages - 1];
         }
 
+        LUMARIN_INLINE void afterFullSteps() noexcept {}
+
         /** A step at the block's start or end, where stage k runs only while
             its sample t−k lies inside the block. */
         LUMARIN_INLINE __m128d stepMasked (__m128d input, int t, int numSamples) noexcept
@@ -184,24 +201,46 @@ namespace
     };
 
     //==========================================================================
+    /*  The wide pipelines below hold several stages in one register. A stage
+        then cannot take its predecessor's output of the previous step: that
+        value sits in the same register, so every step would wait for the
+        whole section arithmetic of the step before (a permute, five products
+        and four sums in a row). They are skewed by two instead: in step t,
+        stage k works on sample t − 2k and takes its predecessor's output of
+        two steps before (its second memory, y2), which leaves a full step for
+        the register's arithmetic to complete.
+
+        At the block's end a stage that has finished stops updating, so its
+        y2 no longer lags by two steps; there the pipelines read a history
+        register `before` instead, which every masked step sets to the
+        output as it was before the step. */
+
+    /** The lanes of a stage that runs in step t (sample t − 2·stage inside
+        the block). */
+    inline bool stageRuns (int stage, int t, int numSamples) noexcept
+    {
+        return t - 2 * stage >= 0 && t - 2 * stage < numSamples;
+    }
+
+    //==========================================================================
     /** Two consecutive stages of both channels per 256-bit register: lanes
-        (stage 2j ch 0, stage 2j ch 1, stage 2j+1 ch 0, stage 2j+1 ch 1), with
-        the same skew as SsePipeline. A stage's input is its predecessor's
-        previous output: the high half of the register before, or the low half
-        of its own. With an odd stage count the last high half is a dummy
+        (stage 2j ch 0, stage 2j ch 1, stage 2j+1 ch 0, stage 2j+1 ch 1),
+        skewed by two. With an odd stage count the last high half is a dummy
         stage with zero coefficients whose memories are never stored.
     */
     template <int numPairs, bool lastHalfEmpty>
     struct AvxPipeline
     {
         static constexpr int numStages = 2 * numPairs - (lastHalfEmpty ? 1 : 0);
-        static constexpr int lag = numStages - 1;
+        static constexpr int lag = 2 * (numStages - 1);
 
         __m256d b0[numPairs], b1[numPairs], b2[numPairs], a1[numPairs], a2[numPairs];
         __m256d x1[numPairs], x2[numPairs], y1[numPairs], y2[numPairs];
+        __m256d before[numPairs];
 
         LUMARIN_AVX void load (const SectionAccess& access) noexcept
         {
+            #pragma GCC unroll 8
             for (int j = 0; j < numPairs; ++j)
             {
                 const BiquadCoefficients& lo = access.coefficients (2 * j, numStages);
@@ -220,11 +259,13 @@ namespace
                 x2[j] = _mm256_set_pd (h1.x2, h0.x2, l1.x2, l0.x2);
                 y1[j] = _mm256_set_pd (h1.y1, h0.y1, l1.y1, l0.y1);
                 y2[j] = _mm256_set_pd (h1.y2, h0.y2, l1.y2, l0.y2);
+                before[j] = y2[j];
             }
         }
 
         LUMARIN_AVX void store (const SectionAccess& access) const noexcept
         {
+            #pragma GCC unroll 8
             for (int j = 0; j < numPairs; ++j)
             {
                 alignas (32) double v[4][4];
@@ -252,10 +293,12 @@ namespace
                                   _mm256_mul_pd (a2[j], y2[j]));
         }
 
-        LUMARIN_AVX __m256d pairInput (int j, __m128d input) const noexcept
+        /** The inputs of pair j: the predecessor's output two steps back,
+            taken from `history` (y2 or before). */
+        LUMARIN_AVX __m256d pairInput (int j, __m128d input, const __m256d* history) const noexcept
         {
-            return j == 0 ? _mm256_insertf128_pd (_mm256_castpd128_pd256 (input), _mm256_castpd256_pd128 (y1[0]), 1)
-                          : _mm256_permute2f128_pd (y1[j - 1], y1[j], 0x21);
+            return j == 0 ? _mm256_insertf128_pd (_mm256_castpd128_pd256 (input), _mm256_castpd256_pd128 (history[0]), 1)
+                          : _mm256_permute2f128_pd (history[j - 1], history[j], 0x21);
         }
 
         LUMARIN_AVX __m128d lastOutput() const noexcept
@@ -269,7 +312,7 @@ namespace
             #pragma GCC unroll 8
             for (int j = numPairs - 1; j >= 0; --j)
             {
-                const __m256d in = pairInput (j, input);
+                const __m256d in = pairInput (j, input, y2);
                 const __m256d y = sectionOutput (j, in);
                 x2[j] = x1[j];
                 x1[j] = in;
@@ -280,20 +323,167 @@ namespace
             return lastOutput();
         }
 
+        /** Called before the masked steps at the block's end when the step
+            before was a full one (every stage ran, so y2 is the history). */
+        LUMARIN_AVX void afterFullSteps() noexcept
+        {
+            #pragma GCC unroll 8
+            for (int j = 0; j < numPairs; ++j)
+                before[j] = y2[j];
+        }
+
         LUMARIN_AVX __m128d stepMasked (__m128d input, int t, int numSamples) noexcept
         {
+            #pragma GCC unroll 8
             for (int j = numPairs - 1; j >= 0; --j)
             {
-                const long long loRuns = (t - 2 * j >= 0 && t - 2 * j < numSamples) ? -1 : 0;
-                const long long hiRuns = (t - 2 * j - 1 >= 0 && t - 2 * j - 1 < numSamples) ? -1 : 0;
+                const long long loRuns = stageRuns (2 * j, t, numSamples) ? -1 : 0;
+                const long long hiRuns = stageRuns (2 * j + 1, t, numSamples) ? -1 : 0;
                 const __m256d runs = _mm256_castsi256_pd (_mm256_set_epi64x (hiRuns, hiRuns, loRuns, loRuns));
 
-                const __m256d in = pairInput (j, input);
+                const __m256d in = pairInput (j, input, before);
                 const __m256d y = sectionOutput (j, in);
+                before[j] = y1[j];
                 x2[j] = _mm256_blendv_pd (x2[j], x1[j], runs);
                 x1[j] = _mm256_blendv_pd (x1[j], in, runs);
                 y2[j] = _mm256_blendv_pd (y2[j], y1[j], runs);
                 y1[j] = _mm256_blendv_pd (y1[j], y, runs);
+            }
+
+            return lastOutput();
+        }
+    };
+
+    //==========================================================================
+    /** Four consecutive stages of both channels per 512-bit register: lane
+        2s + ch holds stage 4j + s of channel ch, skewed by two like
+        AvxPipeline. Slots past the last stage are dummies with zero
+        coefficients whose memories are never stored.
+    */
+    template <int numStages>
+    struct Avx512Pipeline
+    {
+        static constexpr int numRegisters = (numStages + 3) / 4;
+        static constexpr int lag = 2 * (numStages - 1);
+
+        __m512d b0[numRegisters], b1[numRegisters], b2[numRegisters], a1[numRegisters], a2[numRegisters];
+        __m512d x1[numRegisters], x2[numRegisters], y1[numRegisters], y2[numRegisters];
+        __m512d before[numRegisters];
+
+        LUMARIN_AVX512 void load (const SectionAccess& access) noexcept
+        {
+            #pragma GCC unroll 8
+            for (int j = 0; j < numRegisters; ++j)
+            {
+                alignas (64) double c[5][8], m[4][8];
+
+                for (int slot = 0; slot < 4; ++slot)
+                {
+                    const int stage = 4 * j + slot;
+                    const BiquadCoefficients& k = access.coefficients (stage, numStages);
+
+                    for (int ch = 0; ch < 2; ++ch)
+                    {
+                        const int lane = 2 * slot + ch;
+                        const FilterSection& r = access.memory (stage, numStages, ch);
+                        c[0][lane] = k.b0; c[1][lane] = k.b1; c[2][lane] = k.b2; c[3][lane] = k.a1; c[4][lane] = k.a2;
+                        m[0][lane] = r.x1; m[1][lane] = r.x2; m[2][lane] = r.y1; m[3][lane] = r.y2;
+                    }
+                }
+
+                b0[j] = _mm512_load_pd (c[0]); b1[j] = _mm512_load_pd (c[1]); b2[j] = _mm512_load_pd (c[2]);
+                a1[j] = _mm512_load_pd (c[3]); a2[j] = _mm512_load_pd (c[4]);
+                x1[j] = _mm512_load_pd (m[0]); x2[j] = _mm512_load_pd (m[1]);
+                y1[j] = _mm512_load_pd (m[2]); y2[j] = _mm512_load_pd (m[3]);
+                before[j] = y2[j];
+            }
+        }
+
+        LUMARIN_AVX512 void store (const SectionAccess& access) const noexcept
+        {
+            #pragma GCC unroll 8
+            for (int j = 0; j < numRegisters; ++j)
+            {
+                alignas (64) double v[4][8];
+                _mm512_store_pd (v[0], x1[j]);
+                _mm512_store_pd (v[1], x2[j]);
+                _mm512_store_pd (v[2], y1[j]);
+                _mm512_store_pd (v[3], y2[j]);
+
+                for (int slot = 0; slot < 4 && 4 * j + slot < numStages; ++slot)
+                    for (int ch = 0; ch < 2; ++ch)
+                    {
+                        const int lane = 2 * slot + ch;
+                        access.storeMemory (4 * j + slot, ch, v[0][lane], v[1][lane], v[2][lane], v[3][lane]);
+                    }
+            }
+        }
+
+        LUMARIN_AVX512 __m512d sectionOutput (int j, __m512d in) const noexcept
+        {
+            return _mm512_sub_pd (_mm512_sub_pd (_mm512_add_pd (_mm512_add_pd (_mm512_mul_pd (b0[j], in),
+                                                                               _mm512_mul_pd (b1[j], x1[j])),
+                                                                _mm512_mul_pd (b2[j], x2[j])),
+                                                 _mm512_mul_pd (a1[j], y1[j])),
+                                  _mm512_mul_pd (a2[j], y2[j]));
+        }
+
+        /** Register j's inputs: its own lanes moved up one stage, the lowest
+            stage fed from the register before (or the new sample). */
+        LUMARIN_AVX512 __m512d registerInput (int j, __m128d input, const __m512d* history) const noexcept
+        {
+            if (j == 0)
+                return _mm512_permutex2var_pd (history[0], _mm512_set_epi64 (5, 4, 3, 2, 1, 0, 9, 8),
+                                               _mm512_castpd128_pd512 (input));
+
+            return _mm512_permutex2var_pd (history[j], _mm512_set_epi64 (5, 4, 3, 2, 1, 0, 15, 14), history[j - 1]);
+        }
+
+        LUMARIN_AVX512 __m128d lastOutput() const noexcept
+        {
+            return _mm512_extractf64x2_pd (y1[numRegisters - 1], (numStages - 1) % 4);
+        }
+
+        LUMARIN_AVX512 __m128d step (__m128d input) noexcept
+        {
+            #pragma GCC unroll 4
+            for (int j = numRegisters - 1; j >= 0; --j)
+            {
+                const __m512d in = registerInput (j, input, y2);
+                const __m512d y = sectionOutput (j, in);
+                x2[j] = x1[j];
+                x1[j] = in;
+                y2[j] = y1[j];
+                y1[j] = y;
+            }
+
+            return lastOutput();
+        }
+
+        LUMARIN_AVX512 void afterFullSteps() noexcept
+        {
+            #pragma GCC unroll 8
+            for (int j = 0; j < numRegisters; ++j)
+                before[j] = y2[j];
+        }
+
+        LUMARIN_AVX512 __m128d stepMasked (__m128d input, int t, int numSamples) noexcept
+        {
+            #pragma GCC unroll 8
+            for (int j = numRegisters - 1; j >= 0; --j)
+            {
+                // Lane by lane: 0 <= t - 2·stage < numSamples.
+                const long long s0 = 2 * (4 * j), s1 = s0 + 2, s2 = s0 + 4, s3 = s0 + 6;
+                const __m512i sample = _mm512_sub_epi64 (_mm512_set1_epi64 (t), _mm512_set_epi64 (s3, s3, s2, s2, s1, s1, s0, s0));
+                const __mmask8 runs = _mm512_mask_cmplt_epi64_mask (_mm512_cmpge_epi64_mask (sample, _mm512_setzero_si512()),
+                                                                    sample, _mm512_set1_epi64 (numSamples));
+                const __m512d in = registerInput (j, input, before);
+                const __m512d y = sectionOutput (j, in);
+                before[j] = y1[j];
+                x2[j] = _mm512_mask_mov_pd (x2[j], runs, x1[j]);
+                x1[j] = _mm512_mask_mov_pd (x1[j], runs, in);
+                y2[j] = _mm512_mask_mov_pd (y2[j], runs, y1[j]);
+                y1[j] = _mm512_mask_mov_pd (y1[j], runs, y);
             }
 
             return lastOutput();
@@ -334,6 +524,141 @@ namespace
         }
     }
 
+    /** The colouring of the sse2 and avx paths: the draws are filled by
+        interleaved scalar generator streams, the polynomial runs on both
+        channels' lanes of a 128-bit register, one frame at a time. */
+    struct ScalarDrawColouring
+    {
+        alignas (32) double draws[2 * 3 * chunkFrames];
+
+        void prepare (bool stereo) noexcept
+        {
+            if (! stereo)
+                std::fill (draws, draws + 2 * 3 * chunkFrames, 0.0);   // idle lane stays finite
+        }
+
+        LUMARIN_INLINE void run (const float* input0, const float* input1, int count, float gain,
+                                 int64_t& seed0, int64_t* seed1, double* coloured) noexcept
+        {
+            colourChunk (input0, input1, count, gain, seed0, seed1, draws, coloured);
+        }
+    };
+
+    //==========================================================================
+    /** Generator steps from a seed to each draw of eight frames: draw d
+        (0..2) of frame i is 3i + d + 1 steps on. */
+    struct DrawJumps
+    {
+        uint64_t multiplier[3][8];
+        uint64_t increment[3][8];
+    };
+
+    constexpr DrawJumps makeDrawJumps() noexcept
+    {
+        DrawJumps jumps {};
+
+        for (int d = 0; d < 3; ++d)
+            for (int i = 0; i < 8; ++i)
+            {
+                const auto jump = RandomSequence::jumpOf ((uint64_t) (3 * i + d + 1));
+                jumps.multiplier[d][i] = jump.multiplier;
+                jumps.increment[d][i] = jump.increment;
+            }
+
+        return jumps;
+    }
+
+    alignas (64) constexpr DrawJumps drawJumps = makeDrawJumps();
+    constexpr RandomSequence::Jump eightFramesOfDraws = RandomSequence::jumpOf (24);
+
+    /** The draws of one channel, eight frames at a time: three vectors of
+        generator states, lane i of vector d being the state whose bits are
+        draw d of frame i. A 64-bit lane product keeps the generator exact
+        (its bits depend only on the state modulo 2^48). */
+    struct DrawStreams
+    {
+        __m512i state[3];
+
+        LUMARIN_AVX512 explicit DrawStreams (int64_t seed) noexcept
+        {
+            const __m512i s = _mm512_set1_epi64 (seed);
+
+            for (int d = 0; d < 3; ++d)
+                state[d] = _mm512_add_epi64 (_mm512_mullo_epi64 (s, _mm512_load_si512 (drawJumps.multiplier[d])),
+                                             _mm512_load_si512 (drawJumps.increment[d]));
+        }
+
+        /** Draws d of the next eight frames as doubles, exactly as nextDouble(). */
+        LUMARIN_AVX512 __m512d draw (int d) const noexcept
+        {
+            const __m512i bits = _mm512_and_si512 (_mm512_srli_epi64 (state[d], 16), _mm512_set1_epi64 (0xffffffffLL));
+            return _mm512_mul_pd (_mm512_cvtepu64_pd (bits), _mm512_set1_pd (RandomSequence::drawScale));
+        }
+
+        LUMARIN_AVX512 void advance() noexcept
+        {
+            const __m512i m = _mm512_set1_epi64 ((long long) eightFramesOfDraws.multiplier);
+            const __m512i c = _mm512_set1_epi64 ((long long) eightFramesOfDraws.increment);
+
+            for (auto& s : state)
+                s = _mm512_add_epi64 (_mm512_mullo_epi64 (s, m), c);
+        }
+    };
+
+    /** The colouring of the avx512 path: draws from vector generator streams
+        and the polynomial on eight frames of a channel at once, written out
+        interleaved (frame i at coloured[2i], coloured[2i + 1]). The same
+        operations in the same order as the reference, lane by lane. */
+    struct VectorDrawColouring
+    {
+        void prepare (bool) noexcept {}
+
+        LUMARIN_AVX512 static __m512d colour (const float* input, __mmask8 valid, __m256 gain, DrawStreams& draws) noexcept
+        {
+            const __m512d x = _mm512_cvtps_pd (_mm256_mul_ps (_mm256_maskz_loadu_ps (valid, input), gain));
+            const __m512d r1 = draws.draw (0), r2 = draws.draw (1), r3 = draws.draw (2);
+            draws.advance();
+
+            const __m512d c2 = _mm512_set1_pd (Colouring::secondHarmonic);
+            const __m512d c3 = _mm512_set1_pd (Colouring::thirdHarmonic);
+            const __m512d c5 = _mm512_set1_pd (Colouring::fifthHarmonic);
+
+            const __m512d t2 = _mm512_mul_pd (_mm512_mul_pd (_mm512_mul_pd (r1, c2), x), x);
+            const __m512d t3 = _mm512_mul_pd (_mm512_mul_pd (_mm512_mul_pd (_mm512_mul_pd (r2, c3), x), x), x);
+            const __m512d t5 = _mm512_mul_pd (_mm512_mul_pd (_mm512_mul_pd (_mm512_mul_pd (_mm512_mul_pd (_mm512_mul_pd (r3, c5), x), x), x), x), x);
+
+            return _mm512_add_pd (_mm512_add_pd (t5, _mm512_add_pd (t3, t2)), x);
+        }
+
+        LUMARIN_AVX512 void run (const float* input0, const float* input1, int count, float gain,
+                                 int64_t& seed0, int64_t* seed1, double* coloured) noexcept
+        {
+            const __m256 g = _mm256_set1_ps (gain);
+            DrawStreams draws0 (seed0), draws1 (seed1 != nullptr ? *seed1 : 0);
+            const __m512i firstHalf  = _mm512_set_epi64 (11, 3, 10, 2, 9, 1, 8, 0);
+            const __m512i secondHalf = _mm512_set_epi64 (15, 7, 14, 6, 13, 5, 12, 4);
+
+            // A partial last group reads no input past `count` (masked load);
+            // the scratch has room for the whole group.
+            for (int i = 0; i < count; i += 8)
+            {
+                const int n = std::min (8, count - i);
+                const auto valid = (__mmask8) ((1u << n) - 1u);
+                const __m512d c0 = colour (input0 + i, valid, g, draws0);
+                const __m512d c1 = seed1 != nullptr ? colour (input1 + i, valid, g, draws1) : _mm512_setzero_pd();
+
+                _mm512_store_pd (coloured + 2 * i,     _mm512_permutex2var_pd (c0, firstHalf, c1));
+                _mm512_store_pd (coloured + 2 * i + 8, _mm512_permutex2var_pd (c0, secondHalf, c1));
+            }
+
+            seed0 = RandomSequence::advance (seed0, 3 * (uint64_t) count);
+
+            if (seed1 != nullptr)
+                *seed1 = RandomSequence::advance (*seed1, 3 * (uint64_t) count);
+        }
+    };
+
+    //==========================================================================
     /** The two channels' all-passes side by side in single precision. */
     struct StereoAllpass
     {
@@ -355,7 +680,7 @@ namespace
 
     /** The whole block through one pipeline: the sample read for step t is
         written back at step t + lag, so working in place is safe. */
-    template <typename Pipeline>
+    template <typename Pipeline, typename Colourer = ScalarDrawColouring>
     inline void runBlock (const SectionAccess& access, float* channel0, float* channel1, int numSamples,
                                   float (&allpassLastInput)[2], float (&allpassLastOutput)[2],
                                   int64_t& randomSeed) noexcept
@@ -371,11 +696,9 @@ namespace
         allpass.lastInput = _mm_setr_ps (allpassLastInput[0], stereo ? allpassLastInput[1] : 0.0f, 0.0f, 0.0f);
         allpass.lastOutput = _mm_setr_ps (allpassLastOutput[0], stereo ? allpassLastOutput[1] : 0.0f, 0.0f, 0.0f);
 
-        alignas (32) double draws[2 * 3 * chunkFrames];
-        alignas (32) double coloured[2 * chunkFrames];
-
-        if (! stereo)
-            std::fill (draws, draws + 2 * 3 * chunkFrames, 0.0);   // idle lane stays finite
+        Colourer colourer;
+        colourer.prepare (stereo);
+        alignas (64) double coloured[2 * chunkFrames];
 
         // Channel 1's draws follow all of channel 0's.
         int64_t seed0 = randomSeed;
@@ -384,17 +707,24 @@ namespace
         for (int start = 0; start < numSamples; start += chunkFrames)
         {
             const int count = std::min (chunkFrames, numSamples - start);
-            colourChunk (channel0 + start, stereo ? channel1 + start : silentInput, count,
-                         access.settings.outputGain, seed0, stereo ? &seed1 : nullptr, draws, coloured);
+            colourer.run (channel0 + start, stereo ? channel1 + start : silentInput, count,
+                          access.settings.outputGain, seed0, stereo ? &seed1 : nullptr, coloured);
 
             int i = 0;
 
             for (; i < count && start + i < lag; ++i)
                 pipeline.stepMasked (_mm_load_pd (coloured + 2 * i), start + i, numSamples);
 
+            // Two steps per pass let the compiler rotate the memories through
+            // registers instead of copying them.
+            #pragma GCC unroll 2
             for (; i < count; ++i)
                 allpass.run (pipeline.step (_mm_load_pd (coloured + 2 * i)), channel0, channel1, start + i - lag);
         }
+
+        // The steps at the block's end, where the later stages finish.
+        if (numSamples > lag)
+            pipeline.afterFullSteps();
 
         for (int t = numSamples; t < numSamples + lag; ++t)
         {
@@ -458,6 +788,23 @@ namespace
         }
     }
 
+    LUMARIN_AVX512_TARGET LUMARIN_FLATTEN void runAvx512 (LUMARIN_KERNEL_ARGS) noexcept
+    {
+        switch (access.active.count)
+        {
+            case 0:  LUMARIN_RUN (NoSections, VectorDrawColouring);         break;
+            case 1:  LUMARIN_RUN (SsePipeline<1>, VectorDrawColouring);     break;
+            case 2:  LUMARIN_RUN (Avx512Pipeline<2>, VectorDrawColouring);  break;
+            case 3:  LUMARIN_RUN (Avx512Pipeline<3>, VectorDrawColouring);  break;
+            case 4:  LUMARIN_RUN (Avx512Pipeline<4>, VectorDrawColouring);  break;
+            case 5:  LUMARIN_RUN (Avx512Pipeline<5>, VectorDrawColouring);  break;
+            case 6:  LUMARIN_RUN (Avx512Pipeline<6>, VectorDrawColouring);  break;
+            case 7:  LUMARIN_RUN (Avx512Pipeline<7>, VectorDrawColouring);  break;
+            case 8:  LUMARIN_RUN (Avx512Pipeline<8>, VectorDrawColouring);  break;
+            default: LUMARIN_RUN (Avx512Pipeline<9>, VectorDrawColouring);  break;
+        }
+    }
+
     #undef LUMARIN_RUN
     #undef LUMARIN_KERNEL_ARGS
 }
@@ -467,10 +814,15 @@ bool isAvxKernelAvailable() noexcept
     return cpuHasAvx;
 }
 
+bool isAvx512KernelAvailable() noexcept
+{
+    return cpuHasAvx512;
+}
+
 void processBlockFastOn (KernelPath path,
                          float* channel0, float* channel1, int numSamples,
                          const ChainSettings& settings,
-                         FilterSection* const (&sections)[2][numSections],
+                         FilterSection (&sections)[2][numSections],
                          float (&allpassLastInput)[2], float (&allpassLastOutput)[2],
                          int64_t& randomSeed) noexcept
 {
@@ -480,7 +832,9 @@ void processBlockFastOn (KernelPath path,
     const ActiveSections active = findActiveSections (settings);
     const SectionAccess access { settings, sections, active, channel1 != nullptr };
 
-    if (path != KernelPath::sse2 && cpuHasAvx)
+    if ((path == KernelPath::automatic || path == KernelPath::avx512) && cpuHasAvx512)
+        runAvx512 (access, channel0, channel1, numSamples, allpassLastInput, allpassLastOutput, randomSeed);
+    else if ((path == KernelPath::automatic || path == KernelPath::avx) && cpuHasAvx)
         runAvx (access, channel0, channel1, numSamples, allpassLastInput, allpassLastOutput, randomSeed);
     else
         runSse2 (access, channel0, channel1, numSamples, allpassLastInput, allpassLastOutput, randomSeed);
@@ -488,7 +842,7 @@ void processBlockFastOn (KernelPath path,
 
 void processBlockFast (float* channel0, float* channel1, int numSamples,
                        const ChainSettings& settings,
-                       FilterSection* const (&sections)[2][numSections],
+                       FilterSection (&sections)[2][numSections],
                        float (&allpassLastInput)[2], float (&allpassLastOutput)[2],
                        int64_t& randomSeed) noexcept
 {

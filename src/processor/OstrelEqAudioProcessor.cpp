@@ -24,23 +24,7 @@ OstrelEqAudioProcessor::OstrelEqAudioProcessor()
     defaultParameters = parameters;
     active.outputGain = 1.0f;
 
-    for (auto* group : { highPass, lowShelf, lowBell, lowMidBell, midBell, highMidBell, highBell, highShelf, lowPass })
-        for (int channel = 0; channel < 2; ++channel)
-            group[channel] = std::make_unique<FilterSection>();
-
-    for (int channel = 0; channel < 2; ++channel)
-    {
-        auto* sections = chain[channel];
-        sections[highPassSection]    = highPass[channel].get();
-        sections[lowShelfSection]    = lowShelf[channel].get();
-        sections[lowBellSection]     = lowBell[channel].get();
-        sections[lowPassSection]     = lowPass[channel].get();
-        sections[highShelfSection]   = highShelf[channel].get();
-        sections[highBellSection]    = highBell[channel].get();
-        sections[lowMidBellSection]  = lowMidBell[channel].get();
-        sections[midBellSection]     = midBell[channel].get();
-        sections[highMidBellSection] = highMidBell[channel].get();
-    }
+    chains = std::make_unique<SectionChains>();
 
     sampleRate = 44100.0f;
     random.setSeedRandomly();
@@ -61,10 +45,7 @@ OstrelEqAudioProcessor::OstrelEqAudioProcessor()
 
 OstrelEqAudioProcessor::~OstrelEqAudioProcessor()
 {
-    for (auto* group : { highPass, lowShelf, lowBell, lowMidBell, midBell, highMidBell, highBell, highShelf, lowPass })
-        for (int channel = 0; channel < 2; ++channel)
-            group[channel].reset();
-
+    chains.reset();
     programs.reset();
 }
 
@@ -218,6 +199,12 @@ void OstrelEqAudioProcessor::storeValue (int index, double value)
     // Assigning a double to an existing var neither allocates nor moves the entry.
     *parameters.getVarPointerAt (index) = value;
     *programs[currentProgram].values.getVarPointerAt (index) = value;
+    noteChanged (1u << index);
+}
+
+void OstrelEqAudioProcessor::noteChanged (std::uint32_t changed) noexcept
+{
+    changedParameters |= changed;
     ++storeVersion;
 }
 
@@ -240,7 +227,7 @@ void OstrelEqAudioProcessor::setCurrentProgram (int index)
         for (int i = 0; i < parameters.size(); ++i)
             *parameters.getVarPointerAt (i) = i < slot.size() ? (double) slot.getValueAt (i) : 0.0;
 
-        ++storeVersion;
+        noteChanged (allParameters);
     }
 
     redesignAndBroadcast();
@@ -305,7 +292,7 @@ void OstrelEqAudioProcessor::setStateInformation (const void* data, int sizeInBy
             }
         }
 
-        ++storeVersion;
+        noteChanged (allParameters);
     }
 
     redesignAndBroadcast();
@@ -347,7 +334,7 @@ void OstrelEqAudioProcessor::updateFilters (float newSampleRate)
     {
         const juce::SpinLock::ScopedLockType lock (storeLock);
         sampleRate = newSampleRate;
-        ++storeVersion;
+        noteChanged (0);
     }
 
     redesignAndBroadcast();
@@ -375,17 +362,63 @@ void OstrelEqAudioProcessor::redesignFromStore()
         if (! updaterBusy.compare_exchange_strong (expected, true))
             return;
 
+        // Only what the changes since the last design reach is designed
+        // again: the sections that read a changed value, the head gain, the
+        // switches. Every design is a pure function of the values, so the
+        // set equals a fresh full design of the current values.
         float rate;
         std::uint64_t version;
-        const auto values = snapshotValues (rate, version);
-        const auto settings = designChain (values, rate);
-
-        exchange.publish (settings);
+        std::uint32_t changed;
 
         {
             const juce::SpinLock::ScopedLockType lock (storeLock);
-            latestSettings = settings;
+            changed = changedParameters;
+            changedParameters = 0;
+
+            for (auto bits = changed; bits != 0; bits &= bits - 1)
+            {
+                const int i = __builtin_ctz (bits);
+                designedValues[i] = (double) parameters.getValueAt (i);
+            }
+
+            rate = sampleRate;
+            version = storeVersion.load();
         }
+
+        SectionMask stale = rate != designedRate ? (1u << numSections) - 1u : 0u;
+
+        for (auto bits = changed; bits != 0; bits &= bits - 1)
+            stale |= sectionsReading (__builtin_ctz (bits));
+
+        for (auto bits = stale; bits != 0; bits &= bits - 1)
+        {
+            const int s = __builtin_ctz (bits);
+            freshDesigns[s] = designSection (s, designedValues, rate);
+        }
+
+        const bool gainChanged = (changed & (1u << ParameterTable::outgain)) != 0;
+        const float gain = gainChanged ? designOutputGain (designedValues) : 0.0f;
+
+        // Only this thread writes latestSettings (it holds updaterBusy), so it
+        // may read it without the lock; readers on other threads take it.
+        {
+            const juce::SpinLock::ScopedLockType lock (storeLock);
+
+            for (auto bits = stale; bits != 0; bits &= bits - 1)
+            {
+                const int s = __builtin_ctz (bits);
+                latestSettings.sections[s] = freshDesigns[s];
+            }
+
+            if (gainChanged)
+                latestSettings.outputGain = gain;
+
+            if ((changed & switchParameters) != 0)
+                designSwitches (designedValues, latestSettings);
+        }
+
+        designedRate = rate;
+        exchange.publish (latestSettings);
 
         updaterBusy.store (false);
 
@@ -406,38 +439,17 @@ void OstrelEqAudioProcessor::prepareToPlay (double newSampleRate, int)
     }
 }
 
-void OstrelEqAudioProcessor::applyPendingSettings() noexcept
-{
-    if (! exchange.fetch (active))
-        return;
-
-    // New coefficients, old memories: each section continues from its state.
-    for (int channel = 0; channel < 2; ++channel)
-    {
-        for (int s = 0; s < numSections; ++s)
-        {
-            auto& section = *chain[channel][s];
-            const auto& c = active.sections[s];
-            section.b0 = c.b0;
-            section.b1 = c.b1;
-            section.b2 = c.b2;
-            section.a1 = c.a1;
-            section.a2 = c.a2;
-        }
-    }
-}
-
 void OstrelEqAudioProcessor::resetNonFiniteMemories() noexcept
 {
     // One NaN or infinity in the input would otherwise stay in a recursive
     // memory for ever; clearing it lets the output recover by the next block.
-    for (auto& channelSections : chain)
+    for (auto& channelSections : chains->sections)
     {
-        for (auto* section : channelSections)
+        for (auto& section : channelSections)
         {
-            if (! (std::isfinite (section->x1) && std::isfinite (section->x2)
-                    && std::isfinite (section->y1) && std::isfinite (section->y2)))
-                section->x1 = section->x2 = section->y1 = section->y2 = 0.0;
+            if (! (std::isfinite (section.x1) && std::isfinite (section.x2)
+                    && std::isfinite (section.y1) && std::isfinite (section.y2)))
+                section = FilterSection {};
         }
     }
 
@@ -463,13 +475,14 @@ void OstrelEqAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     if (numSamples == 0 || buffer.getNumChannels() == 0)
         return;
 
-    applyPendingSettings();
+    // New coefficients, old memories: each section continues from its state.
+    exchange.fetch (active);
 
     auto* left  = buffer.getWritePointer (0);
     auto* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
 
     auto seed = (std::int64_t) random.getSeed();
-    processBlockFast (left, right, numSamples, active, chain, allpassLastInput, allpassLastOutput, seed);
+    processBlockFast (left, right, numSamples, active, chains->sections, allpassLastInput, allpassLastOutput, seed);
     random.setSeed ((juce::int64) seed);
 
     resetNonFiniteMemories();

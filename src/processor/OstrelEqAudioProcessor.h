@@ -2,7 +2,7 @@
 
 #include "ChainSettings.h"
 #include "CoefficientExchange.h"
-#include "FilterSection.h"
+#include "SectionChains.h"
 #include "ParameterTable.h"
 #include "ProgramSlot.h"
 
@@ -17,7 +17,8 @@
     eighteen filter sections and the coefficient update that designs them, and
     it runs the audio callback. Every change of the sound takes one path: the
     value is stored (in the parameter store and the current program slot),
-    then updateFilters redesigns everything and broadcasts a change.
+    then updateFilters redesigns the sections it touches, publishes the whole
+    set and broadcasts a change.
 
     Threads: host automation calls setParameter on the audio thread or the
     message thread, the editor calls from the message thread. The parameter
@@ -103,8 +104,11 @@ public:
     /** Index of the named parameter, or -1. */
     int getParameterIndexByName (const juce::String& name);
 
-    /** Redesigns every section from the whole parameter store for the given
-        sample rate and broadcasts a change. Safe to call on any thread, also
+    /** Brings every section in line with the whole parameter store for the
+        given sample rate and broadcasts a change. Sections whose parameters
+        (and rate) are unchanged since the last design keep their coefficients,
+        which a fresh design would reproduce bit for bit; so one change costs
+        the design of the sections it touches. Safe to call on any thread, also
         while the audio callback runs: it never waits for another thread and
         never allocates; if another thread is updating at the same moment,
         that thread picks this change up before it finishes. */
@@ -124,22 +128,21 @@ public:
 private:
     //==============================================================================
     void storeValue (int index, double value);
+
+    /** Every write to the parameter store calls this, holding storeLock, with
+        the parameters it wrote (bit i = index i): the update designs from it. */
+    void noteChanged (std::uint32_t changedParameterBits) noexcept;
     ParameterValues snapshotValues (float& rate, std::uint64_t& version) const;
     void redesignFromStore();
     void redesignAndBroadcast();   // updateFilters at the stored rate
-    void applyPendingSettings() noexcept;
     void resetNonFiniteMemories() noexcept;
-
-    using SectionPtr = std::unique_ptr<FilterSection>;
 
     //==============================================================================
     juce::NamedValueSet parameters;
     juce::NamedValueSet defaultParameters;
 
-    // The section records: channel 0 and 1 of each section.
-    SectionPtr lowShelf[2], lowBell[2], lowMidBell[2], midBell[2], highMidBell[2], highBell[2], highShelf[2];
-    SectionPtr highPass[2];
-    SectionPtr lowPass[2];
+    // Both channels' section memories; only the audio callback touches them.
+    std::unique_ptr<SectionChains> chains;
 
     float allpassLastOutput[2] {};
     float allpassLastInput[2] {};
@@ -159,9 +162,6 @@ private:
     static constexpr int numProgramSlots = 11;
     static constexpr int numHostPrograms = 10;
 
-    // The sections of each channel in the order the callback runs them.
-    FilterSection* chain[2][numSections] {};
-
     // Guards the numbers in the parameter store, the program slots' values,
     // sampleRate and latestSettings. Held only while numbers are copied.
     mutable juce::SpinLock storeLock;
@@ -171,7 +171,19 @@ private:
     std::atomic<bool> updaterBusy { false };
 
     CoefficientExchange exchange;
-    ChainSettings latestSettings;
+    ChainSettings latestSettings;   // the newest published set; written by the updater only
+
+    // Parameters written since the updater last read the store (under
+    // storeLock); all of them at first, so the first update designs everything.
+    static constexpr std::uint32_t allParameters = (1u << ParameterTable::numParameters) - 1u;
+    std::uint32_t changedParameters = allParameters;
+
+    // The updating thread's record of the values and rate latestSettings was
+    // designed from (touched only while it holds updaterBusy), so that the
+    // next update redesigns only what the changes reach.
+    ParameterValues designedValues;
+    float designedRate = 0.0f;   // 0: nothing designed yet
+    BiquadCoefficients freshDesigns[numSections];   // designed, not yet copied under the lock
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstrelEqAudioProcessor)
 };

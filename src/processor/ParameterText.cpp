@@ -1,82 +1,145 @@
 #include "ParameterText.h"
 
+#include "ParameterTable.h"
+
 namespace
 {
-    juce::String withOneDecimal (double value, const char* suffix)
+    using namespace ParameterTable;
+
+    juce::String formatNumber (double value, int decimals, const char* suffix)
     {
-        return juce::String (value, 1) + suffix;
+        auto text = juce::String (value, decimals);
+
+        // "-0.0" says nothing a user can use: a value that rounds to zero is zero.
+        if (text.startsWithChar ('-') && ! text.containsAnyOf ("123456789"))
+            text = text.substring (1);
+
+        return text + suffix;
     }
 
     /** start + span × v, both steps rounded to single precision. */
-    double singleMapping (float v, float start, float span)
+    double singleMapping (float v, const Mapping& m)
     {
-        const float scaled = v * span;
-        const float physical = scaled + start;
+        const float scaled = v * (float) m.span;
+        const float physical = scaled + (float) m.start;
         return (double) physical;
     }
 
-    double doubleMapping (float v, double start, double span)
+    /** Length of the number at the start of the text (sign, digits with one
+        decimal point, exponent); 0 when the text does not start with one. */
+    int leadingNumberLength (const juce::String& text)
     {
-        return start + span * (double) v;
+        if (text.isEmpty())
+            return 0;
+
+        auto digitsFrom = [&text] (int i) { while (juce::CharacterFunctions::isDigit (text[i])) ++i; return i; };
+
+        int i = (text[0] == '-' || text[0] == '+') ? 1 : 0;
+        const int integerEnd = digitsFrom (i);
+        int end = integerEnd;
+
+        if (text[end] == '.')
+            end = digitsFrom (end + 1);
+
+        if (end - i <= (text[integerEnd] == '.' ? 1 : 0))
+            return 0;   // no digit at all
+
+        if (text[end] == 'e' || text[end] == 'E')
+        {
+            int e = end + 1;
+            if (text[e] == '-' || text[e] == '+')
+                ++e;
+
+            const int exponentEnd = digitsFrom (e);
+            if (exponentEnd > e)
+                end = exponentEnd;
+        }
+
+        return end;
+    }
+
+    std::optional<double> switchWord (const juce::String& word)
+    {
+        for (const auto* on : { "on", "true", "yes" })
+            if (word == on)
+                return 1.0;
+
+        for (const auto* off : { "off", "false", "no" })
+            if (word == off)
+                return 0.0;
+
+        return std::nullopt;
+    }
+
+    /** Hertz in one of the unit that a typed text names, or 0 when it names none. */
+    double typedFrequencyUnit (const juce::String& unitText)
+    {
+        if (unitText.startsWith ("k"))
+            return 1000.0;
+
+        if (unitText.startsWith ("hz"))
+            return 1.0;
+
+        return 0.0;
     }
 }
 
-juce::String parameterText (const juce::String& name, double storedValue)
+juce::String parameterTextAt (int index, double storedValue)
 {
     const auto v = (float) storedValue;
 
-    if (name.contains ("Q"))
-        return withOneDecimal (doubleMapping (v, 0.7, 4.3), "");
+    if (! juce::isPositiveAndBelow (index, numParameters))
+        return formatNumber ((double) v, 1, "");
 
-    if (name.contains ("Gain") || name == "Outgain")
-        return withOneDecimal (singleMapping (v, -12.0f, 24.0f), " dB");
-
-    if (name == "LowFreq")      return withOneDecimal (singleMapping (v, 30.0f, 270.0f), " Hz");
-    if (name == "LowMidFreq")   return withOneDecimal (singleMapping (v, 50.0f, 350.0f), " Hz");
-    if (name == "MidFreq")      return withOneDecimal (singleMapping (v, 330.0f, 2170.0f), " Hz");
-    if (name == "HighMidFreq")  return withOneDecimal (doubleMapping (v, 1.8, 14.2), " kHz");
-    if (name == "HighFreq")     return withOneDecimal (doubleMapping (v, 2.5, 22.5), " kHz");
-    if (name == "HighpassFreq") return withOneDecimal (singleMapping (v, 10.0f, 190.0f), " Hz");
-    if (name == "LowpassFreq")  return withOneDecimal (singleMapping (v, 5.0f, 17.0f), " kHz");
-
-    return withOneDecimal ((double) v, "");
+    const auto& m = entries[index].mapping;
+    const auto physical = m.precision == Precision::single ? singleMapping (v, m)
+                                                           : m.start + m.span * (double) v;
+    return formatNumber (physical, m.decimals, m.suffix);
 }
 
-#include "ParameterTable.h"
-
-std::optional<double> parameterValueFromText (int index, const juce::String& text)
+juce::String parameterText (const juce::String& parameterName, double storedValue)
 {
-    if (! juce::isPositiveAndBelow (index, (int) ParameterTable::numParameters))
+    return parameterTextAt (indexOf (parameterName.toRawUTF8()), storedValue);
+}
+
+juce::String valueBoxText (int index, double value)
+{
+    if (! juce::isPositiveAndBelow (index, numParameters))
+        return formatNumber (value, 1, "");
+
+    const auto& m = entries[index].mapping;
+    return formatNumber (m.start + m.span * value, m.decimals, m.suffix);
+}
+
+std::optional<double> parameterValueFromText (int index, const juce::String& typed)
+{
+    if (! juce::isPositiveAndBelow (index, numParameters))
         return std::nullopt;
 
-    const auto trimmed = text.trim();
-    const auto name = juce::String (ParameterTable::entries[index].name);
+    const auto& entry = entries[index];
+    const auto& m = entry.mapping;
+    const auto text = typed.trim().replaceCharacter (',', '.').replaceCharacter ((juce::juce_wchar) 0x2212, '-');
 
-    if (trimmed.equalsIgnoreCase ("on"))  return 1.0;
-    if (trimmed.equalsIgnoreCase ("off")) return 0.0;
+    if (entry.kind == Kind::onOff)
+        if (const auto word = switchWord (text.toLowerCase()))
+            return word;
 
-    if (! trimmed.containsAnyOf ("0123456789"))
+    const int length = leadingNumberLength (text);
+
+    if (length == 0)
         return std::nullopt;
 
-    const double number = trimmed.getDoubleValue();
+    auto physical = text.substring (0, length).getDoubleValue();
 
-    struct Mapping { const char* name; double start, span; };
-    static const Mapping mappings[] =
+    if (m.unit == Unit::hertz || m.unit == Unit::kilohertz)
     {
-        { "LowFreq", 30.0, 270.0 }, { "LowMidFreq", 50.0, 350.0 }, { "MidFreq", 330.0, 2170.0 },
-        { "HighMidFreq", 1.8, 14.2 }, { "HighFreq", 2.5, 22.5 }, { "HighpassFreq", 10.0, 190.0 },
-        { "LowpassFreq", 5.0, 17.0 }
-    };
+        const auto unitText = text.substring (length).removeCharacters (" \t").toLowerCase();
+        const auto typedUnit = typedFrequencyUnit (unitText);
+        const auto ownUnit = hertzPerUnit (m.unit);
 
-    for (const auto& m : mappings)
-        if (name == m.name)
-            return (number - m.start) / m.span;
+        if (typedUnit != 0.0 && typedUnit != ownUnit)
+            physical = physical * typedUnit / ownUnit;
+    }
 
-    if (name.contains ("Q"))
-        return (number - 0.7) / 4.3;
-
-    if (name.contains ("Gain") || name == "Outgain")
-        return (number + 12.0) / 24.0;
-
-    return number;
+    return (physical - m.start) / m.span;
 }

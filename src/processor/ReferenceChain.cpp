@@ -16,7 +16,7 @@ namespace
     }
 
     void processChannel (float* samples, int numSamples, const ChainSettings& settings,
-                         FilterSection* const (&sections)[numSections],
+                         FilterSection (&sections)[numSections],
                          float& allpassLastInput, float& allpassLastOutput, int64_t& seed) noexcept
     {
         const float c = settings.allpassCoefficient;
@@ -37,7 +37,7 @@ namespace
             if (! settings.bypassed)
                 for (int s = 0; s < numSections; ++s)
                     if (settings.isSectionOn (s))
-                        x = runSection (*sections[s], settings.sections[s], x);
+                        x = runSection (sections[s], settings.sections[s], x);
 
             const float v = (float) x;
             const float out = c * allpassLastOutput + (allpassLastInput - c * v);
@@ -50,7 +50,7 @@ namespace
 
 void processBlockReference (float* channel0, float* channel1, int numSamples,
                             const ChainSettings& settings,
-                            FilterSection* const (&sections)[2][numSections],
+                            FilterSection (&sections)[2][numSections],
                             float (&allpassLastInput)[2], float (&allpassLastOutput)[2],
                             int64_t& randomSeed)
 {

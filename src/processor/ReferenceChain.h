@@ -31,10 +31,9 @@ namespace Colouring
     @param settings             coefficients of the nine sections (shared by
                                 both channels), switches, bypass, head gain
                                 and all-pass coefficient.
-    @param sections             the two channels' section records, indexed by
-                                SectionIndex; only their memories (x1, x2, y1,
-                                y2) are read and written, the coefficients come
-                                from `settings`. Sections that do not run keep
+    @param sections             the two channels' section memories, indexed by
+                                SectionIndex; the coefficients come from
+                                `settings`. Sections that do not run keep
                                 their memories. Channel 1's records are not
                                 touched for a mono buffer.
     @param allpassLastInput, allpassLastOutput  the all-pass memories per channel.
@@ -42,6 +41,6 @@ namespace Colouring
 */
 void processBlockReference (float* channel0, float* channel1, int numSamples,
                             const ChainSettings& settings,
-                            FilterSection* const (&sections)[2][numSections],
+                            FilterSection (&sections)[2][numSections],
                             float (&allpassLastInput)[2], float (&allpassLastOutput)[2],
                             int64_t& randomSeed);

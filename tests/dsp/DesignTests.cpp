@@ -19,9 +19,7 @@ namespace
 {
     BiquadCoefficients bell (float gainDb, float omega, float q)
     {
-        BiquadCoefficients c;
-        designBell (c.b0, c.b1, c.b2, c.a1, c.a2, gainDb, omega, q);
-        return c;
+        return designBell (gainDb, omega, q);
     }
 
     /** Bandwidth in octaves that a width control q stands for. */

@@ -56,6 +56,20 @@ namespace
     }
 
     bool isGainField (int field) { return field == 1 || field == 4; }
+
+    // The lookups' named fields in the tables' field order, so both bands
+    // can be checked against their table alike.
+    std::array<float, 6> lowBandFields (float freqHz, float gainDb)
+    {
+        const auto s = lookUpLowBand (freqHz, gainDb);
+        return { s.shelfFrequency, s.shelfGain, s.shelfQ, s.bellFrequency, s.bellGain, s.bellQ };
+    }
+
+    std::array<float, 6> highBandFields (float freqHz, float gainDb)
+    {
+        const auto s = lookUpHighBand (freqHz, gainDb);
+        return { s.bellFrequency, s.bellGain, s.bellWidth, s.shelfFrequency, s.shelfGain, s.shelfQ };
+    }
 }
 
 //==============================================================================
@@ -88,8 +102,8 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P (Bands, BandLookupTest, ::testing::Values (
-    BandCase { "low", lookUpLowBand, lowBandTable, lowBandAxis() },
-    BandCase { "high", lookUpHighBand, highBandTable, highBandAxis() }),
+    BandCase { "low", lowBandFields, lowBandTable, lowBandAxis() },
+    BandCase { "high", highBandFields, highBandTable, highBandAxis() }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 TEST_P (BandLookupTest, GridPointsReturnTheirEntries)
@@ -207,9 +221,9 @@ TEST (LowBandLookup, ThirtyHertzAtZeroDbIsAShelfNearSixtyHertzWithBothGainsFlat)
 {
     const auto v = lookUpLowBand (30.0f, 0.0f);
 
-    EXPECT_NEAR (30.0f + 270.0f * v[0], 59.6f, 0.05f);
-    EXPECT_EQ (24.0f * v[1] - 12.0f, 0.0f);
-    EXPECT_EQ (24.0f * v[4] - 12.0f, 0.0f);
+    EXPECT_NEAR (30.0f + 270.0f * v.shelfFrequency, 59.6f, 0.05f);
+    EXPECT_EQ (24.0f * v.shelfGain - 12.0f, 0.0f);
+    EXPECT_EQ (24.0f * v.bellGain - 12.0f, 0.0f);
 }
 
 TEST (HighBandLookup, BottomFrequencyUsesRowZeroOnly)
@@ -217,14 +231,14 @@ TEST (HighBandLookup, BottomFrequencyUsesRowZeroOnly)
     // 2500 Hz is the first cell with no weight on its upper row.
     for (float g : { 0.0f, 6.0f, 9.5f })
     {
-        const auto bottom = lookUpHighBand (2500.0f, g);
+        const auto bottom = highBandFields (2500.0f, g);
         const int j = (int) g;
         const double u = g - j;
 
         for (int field = 0; field < 6; ++field)
             EXPECT_NEAR (bottom[(size_t) field], (1 - u) * highBandTable[j][field] + u * highBandTable[j + 1][field], 1.0e-6);
 
-        EXPECT_EQ (lookUpHighBand (1000.0f, g), bottom);   // below the grid the knob reads as 2500 Hz
+        EXPECT_EQ (highBandFields (1000.0f, g), bottom);   // below the grid the knob reads as 2500 Hz
     }
 }
 

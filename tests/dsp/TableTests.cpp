@@ -198,9 +198,7 @@ TEST_P (TableDesignStability, EveryEntryDesignsStableSections)
 
     auto bellIsStable = [] (float gainDb, double frequencyHz, float q, double fs)
     {
-        BiquadCoefficients c;
-        designBell (c.b0, c.b1, c.b2, c.a1, c.a2, gainDb, (float) (2.0 * pi * frequencyHz / fs), q);
-        return poleRadius (c) < 1.0;
+        return poleRadius (designBell (gainDb, (float) (2.0 * pi * frequencyHz / fs), q)) < 1.0;
     };
 
     for (float sign : { 1.0f, -1.0f })

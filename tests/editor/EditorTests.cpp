@@ -6,6 +6,7 @@
 
 #include <editor/OstrelEqAudioProcessorEditor.h>
 #include <editor/PanelLayout.h>
+#include <processor/ParameterTable.h>
 #include <resources/ImageData.h>
 
 #include <gtest/gtest.h>
@@ -78,11 +79,17 @@ TEST_F (EditorTest, BuildsEveryKnobFromTheTable)
     EXPECT_EQ (content()->getBounds(), juce::Rectangle<int> (0, 0, 1024, 209));
     EXPECT_NE (dynamic_cast<OstrelLookAndFeel*> (&editor->getLookAndFeel()), nullptr);
 
-    ASSERT_EQ (content()->getNumChildComponents(), 23);
+    // Sixteen knobs, seven switches and the version label.
+    ASSERT_EQ (content()->getNumChildComponents(), 24);
+    int numKnobs = 0;
+    for (const auto index : ParameterTable::panelOrder)
+        numKnobs += ParameterTable::isKnob (index) ? 1 : 0;
+    ASSERT_EQ (numKnobs, 16);
 
-    for (int i = 0; i < PanelLayout::numKnobs; ++i)
+    for (int i = 0; i < numKnobs; ++i)
     {
-        const auto& spec = PanelLayout::knobs[i];
+        const auto& entry = ParameterTable::entries[ParameterTable::panelOrder[i]];
+        const auto& spec = entry.control;
         SCOPED_TRACE (spec.componentName);
 
         // Creation order is the table's.
@@ -90,8 +97,8 @@ TEST_F (EditorTest, BuildsEveryKnobFromTheTable)
         ASSERT_NE (k, nullptr);
         EXPECT_EQ (k->getName(), spec.componentName);
         EXPECT_EQ (k->getBounds(), juce::Rectangle<int> (spec.x, spec.y, spec.w, spec.h));
-        EXPECT_EQ (k->getProperties()["parameter"].toString(), spec.parameter);
-        EXPECT_EQ ((int) k->getProperties()["number"], spec.number);
+        EXPECT_EQ (k->getProperties()["parameter"].toString(), entry.name);
+        EXPECT_EQ ((int) k->getProperties()["number"], spec.strip);
         EXPECT_EQ (k->getSliderStyle(), juce::Slider::RotaryVerticalDrag);
         EXPECT_EQ (k->getTextBoxPosition(), juce::Slider::TextBoxBelow);
         EXPECT_TRUE (k->isTextBoxEditable());
@@ -105,8 +112,10 @@ TEST_F (EditorTest, BuildsEveryKnobFromTheTable)
         EXPECT_EQ (k->findColour (juce::Slider::textBoxTextColourId).getARGB(), 0xffd3d3d3u);
         EXPECT_EQ (k->findColour (juce::Slider::textBoxBackgroundColourId).getARGB(), 0x00ffffffu);
         EXPECT_EQ (k->findColour (juce::Slider::textBoxOutlineColourId).getARGB(), 0x00ffffffu);
-        EXPECT_EQ (k->getValue(), (double) processor.getParameterByName (spec.parameter));
+        EXPECT_EQ (k->getValue(), (double) processor.getParameterByName (entry.name));
         EXPECT_TRUE (k->getTooltip().isEmpty());
+        EXPECT_FALSE (k->getWantsKeyboardFocus());
+        EXPECT_FALSE (k->getMouseClickGrabsKeyboardFocus());
     }
 
     EXPECT_EQ (knob ("LF")->getValue(), (double) 0.3f);
@@ -118,34 +127,35 @@ TEST_F (EditorTest, BuildsEverySwitchAndTheVersionLabel)
     processor.setParameterByName ("LF_In", 0.999f);
     openEditor();
 
-    for (int i = 0; i < PanelLayout::numSwitches; ++i)
+    for (int i = 16; i < ParameterTable::numPanelControls; ++i)
     {
-        const auto& spec = PanelLayout::switches[i];
+        const auto& entry = ParameterTable::entries[ParameterTable::panelOrder[i]];
+        const auto& spec = entry.control;
         SCOPED_TRACE (spec.componentName);
 
-        auto* b = dynamic_cast<juce::TextButton*> (content()->getChildComponent (PanelLayout::numKnobs + i));
+        auto* b = dynamic_cast<juce::TextButton*> (content()->getChildComponent (i));
         ASSERT_NE (b, nullptr);
         EXPECT_EQ (b->getName(), spec.componentName);
         EXPECT_EQ (b->getBounds(), juce::Rectangle<int> (spec.x, spec.y, 27, 31));
         EXPECT_TRUE (b->getClickingTogglesState());
         EXPECT_TRUE (b->getButtonText().isEmpty());
-        EXPECT_EQ (b->getToggleState(), processor.getParameterByName (spec.parameter) == 1.0f);
+        EXPECT_EQ (b->getToggleState(), processor.getParameterByName (entry.name) == 1.0f);
+        EXPECT_FALSE (b->getWantsKeyboardFocus());
+        EXPECT_FALSE (b->getMouseClickGrabsKeyboardFocus());
     }
 
     EXPECT_FALSE (button ("LFIn")->getToggleState());   // 0.999 shows off
     EXPECT_TRUE (button ("HFIn")->getToggleState());
     EXPECT_FALSE (button ("Bypass")->getToggleState());
 
-    juce::Label* label = nullptr;
-    for (auto* c : editor->getChildren())
-        if (auto* l = dynamic_cast<juce::Label*> (c))
-            label = l;
-
+    // The version text is printed with the panel: a child of the content.
+    auto* label = dynamic_cast<juce::Label*> (content()->getChildComponent (23));
     ASSERT_NE (label, nullptr);
     EXPECT_EQ (label->getText(), "1.2.7");
     EXPECT_EQ (label->getBounds(), juce::Rectangle<int> (9, 189, 50, 12));
-    EXPECT_EQ (label->findColour (juce::Label::textColourId).getARGB(), 0xff555555u);
-    EXPECT_EQ (label->getFont().getHeight(), 10.0f);
+    EXPECT_EQ (label->findColour (juce::Label::textColourId).getARGB(), 0xff262626u);
+    EXPECT_EQ (label->getFont().getHeight(), 11.0f);
+    EXPECT_TRUE (label->getFont().isBold());
 }
 
 TEST_F (EditorTest, ReusedKnobClassesShowTheirOwnRangesAtOnce)
@@ -198,10 +208,11 @@ TEST_F (EditorTest, ScalesDownToFitAndCentres)
         EXPECT_NEAR (t.mat12, c.dy, 1.0e-3f);
         EXPECT_EQ (content()->getBounds(), juce::Rectangle<int> (0, 0, 1024, 209));
 
-        // The version label is not scaled or moved.
-        for (auto* child : editor->getChildren())
-            if (dynamic_cast<juce::Label*> (child) != nullptr)
-                EXPECT_EQ (child->getPosition(), juce::Point<int> (9, 189));
+        // The version label is scaled and moved with the panel and its plate.
+        auto* label = content()->getChildComponent (23);
+        EXPECT_EQ (label->getPosition(), juce::Point<int> (9, 189));
+        EXPECT_EQ (editor->getLocalPoint (label, juce::Point<float> (0.0f, 0.0f)),
+                   juce::Point<float> (9.0f, 189.0f).transformedBy (t));
     }
 
     // A zero size leaves the last transform in place.
@@ -288,27 +299,217 @@ TEST_F (EditorTest, DoubleClickSetsTheCentreAndTellsTheHost)
         EXPECT_EQ (e.index, 6);
 }
 
-TEST_F (EditorTest, ASwitchClickStoresOneOrZeroAndTellsTheHostNothing)
+TEST_F (EditorTest, ASwitchClickReachesTheHostAsAGestureAroundOneOrZero)
 {
     openEditor();
     auto* b = button ("Bypass");
 
-    b->triggerClick();
-    TestSupport::runPendingMessages();
+    // A click, and the refresh that follows it (which tells nobody).
+    auto click = [] (juce::Button* target)
+    {
+        target->triggerClick();
+        TestSupport::runPendingMessages();
+    };
+
+    auto expectGesture = [this] (int index, float value)
+    {
+        ASSERT_EQ (host.events.size(), 3u);
+        EXPECT_EQ (host.events[0].kind, 'b');
+        EXPECT_EQ (host.events[1].kind, 'v');
+        EXPECT_EQ (host.events[1].value, value);   // exactly 0 or 1
+        EXPECT_EQ (host.events[2].kind, 'e');
+        for (const auto& e : host.events)
+            EXPECT_EQ (e.index, index);
+        host.events.clear();
+    };
+
+    click (b);
     EXPECT_EQ (processor.getParameterByName ("Bypass"), 1.0f);
     EXPECT_TRUE (processor.getLatestSettings().bypassed);
     EXPECT_TRUE (b->getToggleState());
+    expectGesture (ParameterTable::bypass, 1.0f);
 
-    b->triggerClick();
-    TestSupport::runPendingMessages();
+    click (b);
     EXPECT_EQ (processor.getParameterByName ("Bypass"), 0.0f);
+    EXPECT_FALSE (processor.getLatestSettings().bypassed);
     EXPECT_FALSE (b->getToggleState());
+    expectGesture (ParameterTable::bypass, 0.0f);
 
-    button ("LPHPIn")->triggerClick();
-    TestSupport::runPendingMessages();
+    click (button ("LPHPIn"));
     EXPECT_EQ (processor.getParameterByName ("LPHP_In"), 1.0f);
+    expectGesture (ParameterTable::lphpIn, 1.0f);
 
+    // A switch the host had left at 0.5 (off) goes to exactly 1.
+    processor.setParameter (ParameterTable::hmfIn, 0.5f);
+    TestSupport::runPendingMessages();
+    host.events.clear();
+    click (button ("HMFIn"));
+    expectGesture (ParameterTable::hmfIn, 1.0f);
+    EXPECT_EQ (processor.getParameterByName ("HMF_In"), 1.0f);
+}
+
+//==============================================================================
+namespace
+{
+    /** Mouse and keys as the window system delivers them, through the
+        editor's peer, so the framework's focus handling runs. */
+    struct OnScreen
+    {
+        explicit OnScreen (juce::Component& c) : component (c)
+        {
+            component.addToDesktop (0);
+            component.setVisible (true);
+            TestSupport::runPendingMessages();
+        }
+
+        ~OnScreen()  { component.removeFromDesktop(); }
+
+        void click (juce::Component& target)
+        {
+            auto* peer = component.getPeer();
+            const auto at = component.getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
+            const auto time = (juce::int64) ++clock * 1000;   // a second apart: never a double-click
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys::leftButtonModifier,
+                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys(),
+                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time + 10);
+            TestSupport::runPendingMessages();
+        }
+
+        void press (const juce::KeyPress& key)
+        {
+            component.getPeer()->handleKeyPress (key);
+            TestSupport::runPendingMessages();
+        }
+
+        /** True when the keyboard focus is on the component or anything in it. */
+        bool holdsFocus() const
+        {
+            auto* focused = juce::Component::getCurrentlyFocusedComponent();
+            return focused != nullptr && (focused == &component || component.isParentOf (focused));
+        }
+
+        juce::Component& component;
+        int clock = 1000;
+    };
+}
+
+TEST_F (EditorTest, KeysAfterClickingAControlChangeNothing)
+{
+    openEditor();
+    OnScreen screen (*editor);
+
+    screen.click (*button ("LFIn"));
+    ASSERT_EQ (processor.getParameterByName ("LF_In"), 0.0f);   // the click itself worked
+    EXPECT_FALSE (screen.holdsFocus());
+
+    screen.click (*knob ("MFGain"));
+    EXPECT_FALSE (screen.holdsFocus());
+
+    const auto before = host.events.size();
+    ParameterValues stored;
+    for (int i = 0; i < ParameterTable::numParameters; ++i)
+        stored[i] = processor.getParameter (i);
+
+    screen.press (juce::KeyPress (juce::KeyPress::returnKey));
+    screen.press (juce::KeyPress (' '));
+    screen.press (juce::KeyPress (juce::KeyPress::tabKey));
+    screen.press (juce::KeyPress (juce::KeyPress::returnKey));
+    screen.press (juce::KeyPress (juce::KeyPress::upKey));
+
+    for (int i = 0; i < ParameterTable::numParameters; ++i)
+        EXPECT_EQ (processor.getParameter (i), stored[i]) << ParameterTable::entries[i].name;
+
+    EXPECT_EQ (host.events.size(), before);
+    EXPECT_FALSE (button ("LFIn")->getToggleState());
+    EXPECT_FALSE (screen.holdsFocus());
+}
+
+TEST_F (EditorTest, AValueBoxTakesTheFocusOnlyWhileItIsTypedInto)
+{
+    openEditor();
+    OnScreen screen (*editor);
+
+    auto* k = knob ("HMF");
+    juce::Label* box = nullptr;
+    for (auto* c : k->getChildren())
+        if (auto* l = dynamic_cast<juce::Label*> (c))
+            box = l;
+    ASSERT_NE (box, nullptr);
+
+    box->showEditor();
+    auto* typing = box->getCurrentTextEditor();
+    ASSERT_NE (typing, nullptr);
+    EXPECT_TRUE (typing->hasKeyboardFocus (false));
+
+    // The typed text fits the box: the editor's font is no taller than the
+    // box and it is drawn from the top edge.
+    EXPECT_LE (typing->getFont().getHeight(), (float) typing->getHeight());
+    EXPECT_EQ (typing->getBorder(), juce::BorderSize<int>());
+    EXPECT_EQ (typing->getTopIndent(), 0);
+    EXPECT_GE ((float) typing->getWidth(), typing->getFont().getStringWidthFloat ("16.0 kHz"));
+
+    typing->setText ("2500 Hz");
+    const auto typingArea = editor->getLocalArea (k, k->getLocalBounds()).expanded (4);
+    Screenshot::savePng (editor->createComponentSnapshot (typingArea, true, 4.0f), "value-box-typing.png");
+    screen.press (juce::KeyPress (juce::KeyPress::returnKey));
+
+    EXPECT_EQ (box->getCurrentTextEditor(), nullptr);
+    EXPECT_FLOAT_EQ (processor.getParameterByName ("HighMidFreq"), (float) ((2.5 - 1.8) / 14.2));
+    EXPECT_EQ (box->getText(), "2.5 kHz");
+    EXPECT_FALSE (screen.holdsFocus());
+
+    // Text with no number leaves the value where it was.
+    host.events.clear();
+    box->showEditor();
+    box->getCurrentTextEditor()->setText ("abc");
+    screen.press (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_FLOAT_EQ (processor.getParameterByName ("HighMidFreq"), (float) ((2.5 - 1.8) / 14.2));
+    EXPECT_EQ (box->getText(), "2.5 kHz");
     EXPECT_TRUE (host.events.empty());
+    EXPECT_FALSE (screen.holdsFocus());
+}
+
+TEST_F (EditorTest, TheVersionTextIsPrintedOnItsPlateAtEverySize)
+{
+    openEditor();
+    editor->setTopLeftPosition (40, 40);
+    OnScreen screen (*editor);
+
+    struct Size { int w, h; const char* file; };
+
+    for (const auto& size : { Size { 1024, 209, "editor-window-100.png" }, Size { 614, 125, "editor-window-60.png" } })
+    {
+        SCOPED_TRACE (size.file);
+        editor->setSize (size.w, size.h);
+
+        for (int i = 0; i < 20; ++i)
+        {
+            TestSupport::runPendingMessages();
+            juce::Thread::sleep (25);
+        }
+
+        // What the window shows on the X display, as a user sees it.
+        const auto shot = Screenshot::captureScreen().getClippedImage (editor->getScreenBounds());
+        ASSERT_EQ (shot.getWidth(), size.w) << "no screenshot (is xwd installed, is there a display?)";
+        Screenshot::savePng (shot, size.file);
+
+        // Inside the plate, as the panel is scaled: dark text on the light plate.
+        const auto plate = juce::Rectangle<float> (10.0f, 190.0f, 48.0f, 10.0f)
+                               .transformedBy (content()->getTransform()).getSmallestIntegerContainer();
+        int inked = 0, lit = 0;
+
+        for (int y = plate.getY(); y < plate.getBottom(); ++y)
+            for (int x = plate.getX(); x < plate.getRight(); ++x)
+            {
+                const auto brightness = shot.getPixelAt (x, y).getPerceivedBrightness();
+                inked += brightness < 0.5f ? 1 : 0;
+                lit += brightness > 0.65f ? 1 : 0;
+            }
+
+        EXPECT_GT (inked, size.w / 100) << "no version text on the plate";
+        EXPECT_GT (lit, inked) << "the text is not on the light plate";
+    }
 }
 
 TEST_F (EditorTest, HostChangesBeforeTheLoopRunsAllShowAfterOneRefresh)
@@ -345,11 +546,16 @@ TEST_F (EditorTest, AProgramChangeMovesEveryControl)
     processor.setCurrentProgram (5);
     TestSupport::runPendingMessages();
 
-    for (const auto& spec : PanelLayout::knobs)
-        EXPECT_EQ (knob (spec.componentName)->getValue(), (double) processor.getParameterByName (spec.parameter)) << spec.componentName;
+    for (const auto index : ParameterTable::panelOrder)
+    {
+        const auto& entry = ParameterTable::entries[index];
+        const auto stored = processor.getParameterByName (entry.name);
 
-    for (const auto& spec : PanelLayout::switches)
-        EXPECT_EQ (button (spec.componentName)->getToggleState(), processor.getParameterByName (spec.parameter) == 1.0f) << spec.componentName;
+        if (ParameterTable::isKnob (index))
+            EXPECT_EQ (knob (entry.control.componentName)->getValue(), (double) stored) << entry.name;
+        else
+            EXPECT_EQ (button (entry.control.componentName)->getToggleState(), stored == 1.0f) << entry.name;
+    }
 
     EXPECT_EQ (knob ("LF")->getValue(), 0.0);
     EXPECT_EQ (knob ("LFGain")->getValue(), 1.0);
@@ -386,18 +592,24 @@ TEST_F (EditorTest, SnapshotShowsTheRightFramesAndSwitchStates)
         juce::Graphics g (expected);
         g.drawImageAt (juce::ImageCache::getFromMemory (Images::EditorBackground.data, Images::EditorBackground.size), 0, 0);
 
-        for (const auto& spec : PanelLayout::knobs)
-        {
-            const auto strip = juce::ImageCache::getFromMemory (Images::knobStrip (spec.number)->data, Images::knobStrip (spec.number)->size);
-            const int frame = OstrelLookAndFeel::frameIndexFor ((float) processor.getParameterByName (spec.parameter));
-            g.drawImage (strip, spec.x, spec.y, spec.w, spec.h, 0, frame * spec.h, spec.w, spec.h);
-        }
-
         const auto switches = juce::ImageCache::getFromMemory (Images::SwitchStrip.data, Images::SwitchStrip.size);
-        for (const auto& spec : PanelLayout::switches)
+
+        for (const auto index : ParameterTable::panelOrder)
         {
-            const bool on = processor.getParameterByName (spec.parameter) == 1.0f;
-            g.drawImage (switches, spec.x, spec.y, 27, 31, 0, on ? 29 : 0, 27, 31);
+            const auto& entry = ParameterTable::entries[index];
+            const auto& spec = entry.control;
+            const auto stored = processor.getParameterByName (entry.name);
+
+            if (ParameterTable::isKnob (index))
+            {
+                const auto strip = juce::ImageCache::getFromMemory (Images::knobStrip (spec.strip)->data, Images::knobStrip (spec.strip)->size);
+                const int frame = OstrelLookAndFeel::frameIndexFor (stored);
+                g.drawImage (strip, spec.x, spec.y, spec.w, spec.h, 0, frame * spec.h, spec.w, spec.h);
+            }
+            else
+            {
+                g.drawImage (switches, spec.x, spec.y, 27, 31, 0, stored == 1.0f ? 29 : 0, 27, 31);
+            }
         }
     }
 
@@ -405,9 +617,13 @@ TEST_F (EditorTest, SnapshotShowsTheRightFramesAndSwitchStates)
     // carry text drawn on top.
     auto inValueBox = [] (int x, int y)
     {
-        for (const auto& spec : PanelLayout::knobs)
-            if (x >= spec.x && x < spec.x + spec.w && y >= spec.y + 67 && y <= spec.y + 79)
+        for (const auto& entry : ParameterTable::entries)
+        {
+            const auto& spec = entry.control;
+            if (entry.kind == ParameterTable::Kind::knob
+                 && x >= spec.x && x < spec.x + spec.w && y >= spec.y + 67 && y <= spec.y + 79)
                 return true;
+        }
         return false;
     };
 

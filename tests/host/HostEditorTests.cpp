@@ -4,7 +4,7 @@
 #include "HostFixture.h"
 #include "Screenshot.h"
 
-#include <editor/PanelLayout.h>
+#include "PanelControls.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -16,11 +16,11 @@ namespace
     {
         const juce::Point<int> p (x, y);
 
-        for (const auto& k : PanelLayout::knobs)
+        for (const auto& k : PanelControls::knobs())
             if (juce::Rectangle<int> (k.x, k.y, k.w, k.h).contains (p))
                 return false;
 
-        for (const auto& s : PanelLayout::switches)
+        for (const auto& s : PanelControls::switches())
             if (juce::Rectangle<int> (s.x, s.y, s.w, s.h).contains (p))
                 return false;
 
@@ -129,13 +129,10 @@ namespace
         juce::StringArray events;
     };
 
-    const PanelLayout::SwitchSpec& switchFor (const char* parameter)
+    /** Where the panel puts the control of a parameter. */
+    const ParameterTable::PanelControl& controlOf (const char* parameter)
     {
-        for (const auto& s : PanelLayout::switches)
-            if (juce::String (s.parameter) == parameter)
-                return s;
-
-        throw std::logic_error ("no switch");
+        return ParameterTable::entries[ParameterTable::indexOf (parameter)].control;
     }
 }
 
@@ -159,7 +156,7 @@ TEST_F (HostFixture, ASwitchClickReachesTheHostAndLeavesTheKeysAlone)
     HostRecorder host;
     plugin->addListener (&host);
 
-    const auto& bypass = switchFor ("Bypass");
+    const auto& bypass = controlOf ("Bypass");
     const auto origin = editor->getScreenPosition();
     input.click (origin.x + bypass.x + bypass.w / 2, origin.y + bypass.y + bypass.h / 2);
     PluginHost::pumpMessages (500);

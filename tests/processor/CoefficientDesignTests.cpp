@@ -162,10 +162,8 @@ TEST (CoefficientDesign, NothingIsLimitedAtCdRateAndAbove)
         const auto s = designChain (v, fs);
         EXPECT_EQ (s.sections[lowPassSection], designLowPass (22000.0, fs));
 
-        BiquadCoefficients bell;
         const auto omega = (float) (16000.0 * 2.0 * 3.1415927 / (double) fs);
         const auto x = s.sections[highMidBellSection];
-        designBell (bell.b0, bell.b1, bell.b2, bell.a1, bell.a2, 12.0f, omega, (float) ((double) (3.0f * 0.66103f) + 0.1));
         EXPECT_NEAR (magnitudeDbAt (x, omegaOf (16000.0, fs)), 12.0, 1.0e-3);
     }
 }
@@ -227,4 +225,66 @@ TEST (CoefficientDesign, LowRatesKeepTheTopSectionsBelowNyquist)
 
     // The high-mid bell still lifts, below Nyquist.
     EXPECT_GT (magnitudeDbAt (s.sections[highMidBellSection], omegaOf (11000.0, 32000.0)), 9.0);
+}
+
+// The update redesigns only the sections a changed parameter reaches: a
+// section left out of a parameter's set must not depend on it, and one in the
+// set must (or the update would leave a stale section behind, or skip one).
+TEST (CoefficientDesign, EachParameterReachesExactlyTheSectionsItIsSaidTo)
+{
+    std::mt19937 generator (11);
+    std::uniform_real_distribution<double> unit (0.0, 1.0);
+
+    for (int parameter = 0; parameter < numParameters; ++parameter)
+    {
+        const SectionMask reached = sectionsReading (parameter);
+        SectionMask seenChanging = 0;
+
+        for (int n = 0; n < 40; ++n)
+        {
+            auto v = defaults();
+            for (int i = 0; i < outgain; ++i)
+                v[i] = unit (generator);
+
+            auto w = v;
+            w[parameter] = unit (generator);
+
+            const auto before = designChain (v, 48000.0f);
+            const auto after = designChain (w, 48000.0f);
+
+            for (int s = 0; s < numSections; ++s)
+            {
+                if (before.sections[s] != after.sections[s])
+                    seenChanging |= 1u << s;
+
+                EXPECT_EQ (designSection (s, w, 48000.0f), after.sections[s]);
+            }
+        }
+
+        EXPECT_EQ (seenChanging & ~reached, 0u) << "parameter " << parameter << " reaches an unlisted section";
+        EXPECT_EQ (seenChanging, reached) << "parameter " << parameter << " listed for a section it never changes";
+    }
+}
+
+// The same for the head gain and the switches: the update redoes them only
+// when Outgain or a switch changed.
+TEST (CoefficientDesign, OnlyOutgainReachesTheGainAndOnlySwitchesReachTheFlags)
+{
+    const auto base = designChain (defaults(), 44100.0f);
+
+    for (int parameter = 0; parameter < numParameters; ++parameter)
+    {
+        auto v = defaults();
+        v[parameter] = v[parameter] == 1.0 ? 0.0 : 1.0;   // flips a switch, moves a knob
+        const auto s = designChain (v, 44100.0f);
+
+        const bool flagsDiffer = s.bypassed != base.bypassed || s.lowMidOn != base.lowMidOn || s.midOn != base.midOn
+                              || s.highMidOn != base.highMidOn || s.passFiltersOn != base.passFiltersOn
+                              || s.lowOn != base.lowOn || s.highOn != base.highOn
+                              || s.lowCutOn != base.lowCutOn || s.highCutOn != base.highCutOn;
+
+        EXPECT_EQ (flagsDiffer, (switchParameters & (1u << parameter)) != 0) << "parameter " << parameter;
+        EXPECT_EQ (s.outputGain != base.outputGain, parameter == outgain) << "parameter " << parameter;
+        EXPECT_EQ (designOutputGain (v), s.outputGain);
+    }
 }

@@ -20,50 +20,60 @@
 namespace
 {
     using KernelFunction = void (*) (float*, float*, int, const ChainSettings&,
-                                     FilterSection* const (&)[2][numSections],
+                                     FilterSection (&)[2][numSections],
                                      float (&)[2], float (&)[2], int64_t&);
 
     struct Implementation
     {
         const char* name;
         KernelFunction run;
-        bool needsAvx;
+        bool (*available)() noexcept;   // whether this CPU runs the path
     };
 
+    bool everywhere() noexcept { return true; }
+
     void runReference (float* c0, float* c1, int n, const ChainSettings& s,
-                       FilterSection* const (&r)[2][numSections], float (&i)[2], float (&o)[2], int64_t& seed)
+                       FilterSection (&r)[2][numSections], float (&i)[2], float (&o)[2], int64_t& seed)
     {
         processBlockReference (c0, c1, n, s, r, i, o, seed);
     }
 
     void runSse2 (float* c0, float* c1, int n, const ChainSettings& s,
-                  FilterSection* const (&r)[2][numSections], float (&i)[2], float (&o)[2], int64_t& seed)
+                  FilterSection (&r)[2][numSections], float (&i)[2], float (&o)[2], int64_t& seed)
     {
         processBlockFastOn (KernelPath::sse2, c0, c1, n, s, r, i, o, seed);
     }
 
     void runAvx (float* c0, float* c1, int n, const ChainSettings& s,
-                 FilterSection* const (&r)[2][numSections], float (&i)[2], float (&o)[2], int64_t& seed)
+                 FilterSection (&r)[2][numSections], float (&i)[2], float (&o)[2], int64_t& seed)
     {
         processBlockFastOn (KernelPath::avx, c0, c1, n, s, r, i, o, seed);
     }
 
+    void runAvx512 (float* c0, float* c1, int n, const ChainSettings& s,
+                    FilterSection (&r)[2][numSections], float (&i)[2], float (&o)[2], int64_t& seed)
+    {
+        processBlockFastOn (KernelPath::avx512, c0, c1, n, s, r, i, o, seed);
+    }
+
     void runAutomatic (float* c0, float* c1, int n, const ChainSettings& s,
-                       FilterSection* const (&r)[2][numSections], float (&i)[2], float (&o)[2], int64_t& seed)
+                       FilterSection (&r)[2][numSections], float (&i)[2], float (&o)[2], int64_t& seed)
     {
         processBlockFast (c0, c1, n, s, r, i, o, seed);
     }
 
     const Implementation fastImplementations[] = {
-        { "Sse2", runSse2, false },
-        { "Avx", runAvx, true },
-        { "Automatic", runAutomatic, false },
+        { "Sse2", runSse2, everywhere },
+        { "Avx", runAvx, isAvxKernelAvailable },
+        { "Avx512", runAvx512, isAvx512KernelAvailable },
+        { "Automatic", runAutomatic, everywhere },
     };
 
     const Implementation allImplementations[] = {
-        { "Reference", runReference, false },
-        { "Sse2", runSse2, false },
-        { "Avx", runAvx, true },
+        { "Reference", runReference, everywhere },
+        { "Sse2", runSse2, everywhere },
+        { "Avx", runAvx, isAvxKernelAvailable },
+        { "Avx512", runAvx512, isAvx512KernelAvailable },
     };
 
     void PrintTo (const Implementation& implementation, std::ostream* os)
@@ -124,14 +134,14 @@ namespace
         return settings;
     }
 
-    /** The memories a block runs on, with the record pointers the kernels take. */
+    /** The memories a block runs on. */
     struct ChainState  : ChainMemories
     {
 
         void run (KernelFunction kernel, float* channel0, float* channel1, int numSamples,
                   const ChainSettings& settings)
         {
-            kernel (channel0, channel1, numSamples, settings, pointers, allpassLastInput, allpassLastOutput, seed);
+            kernel (channel0, channel1, numSamples, settings, records, allpassLastInput, allpassLastOutput, seed);
         }
     };
 
@@ -228,16 +238,17 @@ namespace
     protected:
         void SetUp() override
         {
-            if (GetParam().needsAvx && ! isAvxKernelAvailable())
-                GTEST_SKIP() << "the CPU has no avx";
+            if (! GetParam().available())
+                GTEST_SKIP() << "the CPU cannot run the " << GetParam().name << " path";
         }
 
         std::mt19937_64 rng { 20240611 };
     };
 
-    // Lengths around the pipeline depth, around the internal chunk of 256,
-    // and much longer than it.
-    const int blockSizes[] = { 0, 1, 2, 3, 5, 8, 9, 10, 64, 255, 256, 257, 511, 512, 513, 4099 };
+    // Lengths around the pipeline depths (up to 8 steps with one section
+    // per register, 16 with several), around the internal chunk of 256, and
+    // much longer than it.
+    const int blockSizes[] = { 0, 1, 2, 3, 5, 8, 9, 10, 15, 16, 17, 64, 255, 256, 257, 511, 512, 513, 4099 };
 
     TEST_P (FastKernelIdentity, EverySwitchCombinationBlockSizeAndChannelCount)
     {

@@ -66,7 +66,7 @@ namespace
             const juce::ScopedNoDenormals sameModeAsTheCallback;
             processBlockReference (buffer.getWritePointer (0),
                                    buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr,
-                                   buffer.getNumSamples(), settings, pointers, allpassLastInput, allpassLastOutput, seed);
+                                   buffer.getNumSamples(), settings, records, allpassLastInput, allpassLastOutput, seed);
         }
     };
 

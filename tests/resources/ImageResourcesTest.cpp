@@ -1,7 +1,9 @@
 // The compiled-in images: they decode through the image cache at the sizes
 // the editor and the look and feel rely on, with transparency where controls
 // overlap the panel, knob pointers where the frame index says, and the
-// panel's knob wells under the knobs of PanelLayout.
+// panel's knob wells under the knobs of the parameter table.
+
+#include "PanelControls.h"
 
 #include <editor/PanelLayout.h>
 #include <resources/ImageData.h>
@@ -60,14 +62,14 @@ namespace
         return std::remainder (a - b, 360.0);
     }
 
-    const PanelLayout::KnobSpec& knobWithStrip (int number)
+    ParameterTable::PanelControl knobWithStrip (int number)
     {
-        for (const auto& k : PanelLayout::knobs)
-            if (k.number == number)
+        for (const auto& k : PanelControls::knobs())
+            if (k.strip == number)
                 return k;
 
         ADD_FAILURE() << "no knob uses strip " << number;
-        return PanelLayout::knobs[0];
+        return PanelControls::knobs()[0];
     }
 }
 
@@ -84,11 +86,11 @@ TEST (ImageResources, EveryImageDecodesAtItsExactSize)
     };
 
     // Each knob is exactly one frame of its strip in size.
-    for (const auto& k : PanelLayout::knobs)
+    for (const auto& k : PanelControls::knobs())
     {
         static juce::String names[17];
-        names[k.number] = "KnobStrip" + juce::String (k.number);
-        images.push_back ({ names[k.number].toRawUTF8(), Images::knobStrip (k.number), k.w, k.h * framesPerStrip });
+        names[k.strip] = "KnobStrip" + juce::String (k.strip);
+        images.push_back ({ names[k.strip].toRawUTF8(), Images::knobStrip (k.strip), k.w, k.h * framesPerStrip });
     }
 
     ASSERT_EQ (images.size(), 18u);
@@ -236,7 +238,7 @@ TEST (ImageResources, BackgroundWellsAreCentredOnTheKnobAxes)
     const auto image = decode (Images::EditorBackground);
     ASSERT_TRUE (image.isValid());
 
-    for (const auto& k : PanelLayout::knobs)
+    for (const auto& k : PanelControls::knobs())
     {
         SCOPED_TRACE (k.componentName);
         const Point axis { k.x + k.w / 2.0, k.y + axisBelowTop };
@@ -262,7 +264,7 @@ TEST (ImageResources, ValueBoxesLieOnDarkPanelForTheLightGreyText)
     const auto image = decode (Images::EditorBackground);
     ASSERT_TRUE (image.isValid());
 
-    for (const auto& k : PanelLayout::knobs)
+    for (const auto& k : PanelControls::knobs())
     {
         SCOPED_TRACE (k.componentName);
         const int bx = k.x + (k.w - PanelLayout::valueBoxWidth) / 2;

@@ -5,7 +5,7 @@
 Reads the PNG chunks directly (colour type, bit depth, interlace, sRGB, PLTE,
 tRNS), then decodes the pixels and checks sizes, frame counts, transparency
 around knobs and lamps, the pointer angle of frames 0/49/98, the wells'
-centres against PanelLayout.h, and the contrast of the value boxes and the
+centres against the parameter table, and the contrast of the value boxes and the
 version text. With --regenerate it also redraws everything into a temporary
 folder and compares the bytes, to show the generator is deterministic.
 """
@@ -178,10 +178,12 @@ def check_background(lay):
         check(box.max() < 0.35 * 255, "%s: value box dark enough for light grey text" % k.name)
         check(contrast(text, float(luminance(box.reshape(-1, 3)).max())) >= 7.0,
               "%s: light grey text has contrast 7:1 over the whole value box" % k.name)
-    grey = luminance([0x55, 0x55, 0x55])
+    # The editor prints the version in 0xFF262626 on this plate; it must stay
+    # legible when the panel is scaled down.
+    ink = luminance([0x26, 0x26, 0x26])
     spot = lum[189:201, 9:59]
-    check(contrast(grey, float(np.percentile(spot, 5))) >= 3.0,
-          "version spot light enough for dark grey text")
+    check(contrast(ink, float(np.percentile(spot, 5))) >= 7.0,
+          "version plate light enough for its dark text (7:1)")
     return os.path.getsize(path), worst_well
 
 

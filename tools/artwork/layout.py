@@ -1,7 +1,11 @@
-"""Panel geometry, read from src/editor/PanelLayout.h.
+"""Panel geometry and scale ends, read from the program's own tables.
 
-The editor places its controls from that header; the artwork reads the same
-lines so that wells, scales and bezels sit exactly under the controls.
+The editor places its controls from the rows of src/processor/ParameterTable.h
+and takes the panel's size and value boxes from src/editor/PanelLayout.h; the
+artwork reads the same lines so that wells, scales and bezels sit exactly
+under the controls, and prints each knob's range as the table gives it.
+
+    /usr/bin/python3 tools/artwork/layout.py   prints every knob's scale ends
 """
 
 import os
@@ -10,6 +14,7 @@ from dataclasses import dataclass
 
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 LAYOUT_HEADER = os.path.join(REPO, "src", "editor", "PanelLayout.h")
+TABLE_HEADER = os.path.join(REPO, "src", "processor", "ParameterTable.h")
 
 # Where a knob's axis lies inside its frame: horizontally centred, this far
 # below the frame's top edge. Shared by the knob strips and the panel wells.
@@ -28,25 +33,24 @@ LABEL_CENTRE_DX = 26.5    # |dx| of an end label's centre
 LABEL_CENTRE_DY = 31.5    # dy of an end label's vertical centre
 LABEL_HALF_HEIGHT = 3.0
 
-# Scale end values printed beside each knob, by parameter name.
-SCALE_ENDS = {
-    "Outgain": ("-12", "+12"),
-    "HighpassFreq": ("10", "200"),
-    "LowFreq": ("30", "300"),
-    "LowGain": ("-12", "+12"),
-    "LowMidFreq": ("50", "400"),
-    "LowMidQ": ("0.7", "5.0"),
-    "LowMidGain": ("-12", "+12"),
-    "MidGain": ("-12", "+12"),
-    "MidFreq": ("330", "2.5k"),
-    "MidQ": ("0.7", "5.0"),
-    "HighMidGain": ("-12", "+12"),
-    "HighMidFreq": ("1.8k", "16k"),
-    "HighMidQ": ("0.7", "5.0"),
-    "HighGain": ("-12", "+12"),
-    "HighFreq": ("2.5k", "25k"),
-    "LowpassFreq": ("5k", "22k"),
-}
+
+
+def _number(x):
+    """Shortest text of a scale number: 16, 2.5, 0.7 (no trailing zeros)."""
+    return "%g" % round(x, 6)
+
+
+def scale_end(value, unit, decimals):
+    """How the panel prints one end of a knob's range: gains with their sign,
+    frequencies in Hz up to 999 and in k above, unitless values with the
+    table's decimals."""
+    if unit == "decibel":
+        return ("+" if value > 0 else "") + _number(value)
+    if unit in ("hertz", "kilohertz"):
+        hz = value * (1000.0 if unit == "kilohertz" else 1.0)
+        return _number(hz / 1000.0) + "k" if hz >= 1000.0 else _number(hz)
+    return "%.*f" % (decimals, value)
+
 
 # Cap colour of each strip: maroon for the input gain, blue for the five
 # band-frequency knobs, grey for the rest.
@@ -76,13 +80,17 @@ BAND_SECTIONS = ["LF", "LMF", "MF", "HMF", "HF"]
 @dataclass(frozen=True)
 class Knob:
     name: str
-    kind: str
+    kind: str           # the knob class: gain, lowFreq, ..., width
     parameter: str
     number: int
     x: int
     y: int
     w: int
     h: int
+    start: float = 0.0  # the mapping: start + span x v, in unit
+    span: float = 1.0
+    unit: str = "none"
+    decimals: int = 1
 
     @property
     def axis(self):
@@ -101,7 +109,8 @@ class Knob:
 
     @property
     def scale_ends(self):
-        return SCALE_ENDS[self.parameter]
+        return (scale_end(self.start, self.unit, self.decimals),
+                scale_end(self.start + self.span, self.unit, self.decimals))
 
     @property
     def section(self):
@@ -132,11 +141,11 @@ SWITCH_CENTRE_Y = 14.5
 
 VALUE_BOX = (50, 11, 68)  # filled in from the header by load()
 
-_KNOB_RE = re.compile(
-    r'\{\s*"(\w+)"\s*,\s*KnobKind::(\w+)\s*,\s*"(\w+)"\s*,\s*(\d+)\s*,'
-    r'\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*,')
-_SWITCH_RE = re.compile(
-    r'\{\s*"(\w+)"\s*,\s*"(\w+)"\s*,\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*\}')
+_ROW_RE = re.compile(
+    r'\{\s*"(\w+)"\s*,\s*[-+\d.eE]+\s*,\s*(?:true|false)\s*,\s*Kind::(\w+)\s*,'
+    r'\s*\{\s*([-+\d.eE]+)\s*,\s*([-+\d.eE]+)\s*,\s*Unit::(\w+)\s*,\s*"[^"]*"\s*,\s*(\d+)\s*,\s*Precision::\w+\s*\}\s*,'
+    r'\s*\{\s*(nullptr|"\w+")\s*,\s*KnobClass::(\w+)\s*,\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*,'
+    r'\s*(?:true|false)\s*\}\s*\}')
 _CONST_RE = re.compile(r'constexpr\s+int\s+(\w+)\s*=\s*(\d+)\s*;')
 
 
@@ -157,33 +166,47 @@ class Layout:
         return next(k for k in self.knobs if k.number == number)
 
 
-def load(path=LAYOUT_HEADER):
-    """Parse the knob and switch tables and the panel constants from the header."""
+def load(path=LAYOUT_HEADER, table=TABLE_HEADER):
+    """Parse the parameter rows, the panel constants and the value box."""
     global VALUE_BOX
     with open(path, encoding="utf-8") as f:
-        text = f.read()
-
-    consts = {m.group(1): int(m.group(2)) for m in _CONST_RE.finditer(text)}
+        consts = {m.group(1): int(m.group(2)) for m in _CONST_RE.finditer(f.read())}
     VALUE_BOX = (consts["valueBoxWidth"], consts["valueBoxHeight"], consts["valueBoxTop"])
 
-    knobs_src = text[text.index("knobs[]"):text.index("struct SwitchSpec")]
-    switches_src = text[text.index("switches[]"):]
+    with open(table, encoding="utf-8") as f:
+        text = f.read()
+    rows = list(_ROW_RE.finditer(text))
+    if len(rows) != 25:
+        raise ValueError("expected 25 parameter rows in %s, found %d" % (table, len(rows)))
 
-    knobs = tuple(
-        Knob(m.group(1), m.group(2), m.group(3), int(m.group(4)),
-             int(m.group(5)), int(m.group(6)), int(m.group(7)), int(m.group(8)))
-        for m in _KNOB_RE.finditer(knobs_src))
-    switches = tuple(
-        Switch(m.group(1), m.group(2), int(m.group(3)), int(m.group(4)),
-               int(m.group(5)), int(m.group(6)))
-        for m in _SWITCH_RE.finditer(switches_src))
+    # The editor's creation order (panelOrder), which legends are placed in.
+    enum = re.search(r'enum\s+Index\s*\{([^}]*)\}', text).group(1)
+    names = [n.split("=")[0].strip() for n in enum.split(",")]
+    order = re.search(r'panelOrder\[\]\s*=\s*\{([^}]*)\}', text).group(1)
+    order = [names.index(n.strip()) for n in order.split(",") if n.strip()]
+
+    knobs, switches = [], []
+    for m in (rows[i] for i in order):
+        (parameter, kind, start, span, unit, decimals, component, knob_class,
+         strip, x, y, w, h) = m.groups()
+        if component == "nullptr":
+            continue
+        component = component.strip('"')
+        x, y, w, h = int(x), int(y), int(w), int(h)
+        if kind == "knob":
+            knobs.append(Knob(component, knob_class, parameter, int(strip), x, y, w, h,
+                              float(start), float(span), unit, int(decimals)))
+        else:
+            switches.append(Switch(component, parameter, x, y, w, h))
 
     if len(knobs) != 16 or sorted(k.number for k in knobs) != list(range(1, 17)):
-        raise ValueError("expected sixteen knobs numbered 1..16 in " + path)
+        raise ValueError("expected sixteen knobs numbered 1..16 in " + table)
     if len(switches) != 7:
-        raise ValueError("expected seven switches in " + path)
-    for k in knobs:
-        if k.parameter not in SCALE_ENDS:
-            raise ValueError("no scale ends for parameter " + k.parameter)
+        raise ValueError("expected seven switches in " + table)
 
-    return Layout(consts["width"], consts["height"], knobs, switches)
+    return Layout(consts["width"], consts["height"], tuple(knobs), tuple(switches))
+
+
+if __name__ == "__main__":
+    for k in load().knobs:
+        print(k.parameter, *k.scale_ends)

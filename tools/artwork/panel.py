@@ -4,7 +4,7 @@ Drawn in layers at SS x the final size: the dark grey main panel with brushed
 grain, raised darker plates for the five band sections, a well and a scale of
 dots for every knob, bezels for the switches, the legends, the rack-ear screws
 and the small plate behind the version text. Every position comes from
-PanelLayout.h (via layout.py); the plates' slanted seams from sections.py.
+the parameter table and PanelLayout.h (via layout.py); the plates' slanted seams from sections.py.
 """
 
 import math
@@ -269,19 +269,21 @@ class Panel:
         return (x - w / 2.0, y - cap / 2.0, x + w / 2.0, y + cap / 2.0)
 
     def place(self, lines, path, size, candidates, region, colour=INK, tracking=0.0, leading=None):
-        """Print a legend of one or more lines at the first candidate centre with room."""
+        """Print a legend of one or more lines at the first candidate centre
+        with room. path may be one font for all lines or a list, one per line."""
         if isinstance(lines, str):
             lines = [lines]
-        cap = self.c.cap_height(path, size)
+        paths = path if isinstance(path, list) else [path] * len(lines)
+        cap = self.c.cap_height(paths[-1], size)
         leading = leading if leading is not None else cap + 3.0
         offsets = [(i - (len(lines) - 1) / 2.0) * leading for i in range(len(lines))]
         for x, y in candidates:
-            boxes = [self.text_box(t, path, size, x, y + o, tracking) for t, o in zip(lines, offsets)]
+            boxes = [self.text_box(t, p, size, x, y + o, tracking) for t, p, o in zip(lines, paths, offsets)]
             box = (min(b[0] for b in boxes), boxes[0][1], max(b[2] for b in boxes), boxes[-1][3])
             if self.placer.fits(box, region):
                 self.placer.take(box)
-                for t, o in zip(lines, offsets):
-                    self.text(t, path, size, x, y + o, colour, tracking=tracking)
+                for t, p, o in zip(lines, paths, offsets):
+                    self.text(t, p, size, x, y + o, colour, tracking=tracking)
                 return (x, y)
         raise RuntimeError("no room on the panel for the legend " + " ".join(lines))
 
@@ -315,7 +317,9 @@ class Panel:
         for s in lay.switches:
             cx, cy = s.x + s.w / 2.0, s.y + s.h / 2.0
             if s.name == "Bypass":
-                self.place(["All", "BYPASS"], raster.FONT_LEGEND, LEGEND_SIZE,
+                # In the legend face "All" reads as "AII": its l and I are the
+                # same bar. The family's monospaced l has a tail.
+                self.place(["All", "BYPASS"], [raster.FONT_MONO_BOLD, raster.FONT_LEGEND], LEGEND_SIZE,
                            [(cx, s.y + s.h + 10.0 + d) for d in range(0, 8)],
                            lambda b: self.in_section("left", b), tracking=0.6)
                 continue
@@ -328,7 +332,9 @@ class Panel:
             diag = [(s.x - w / 2.0 - 2.0 - d, s.y + 2.0) for d in range(0, 12)]
             order = below + left + right + above + diag
             if s.name == "LPHPIn":
-                order = right + below + left
+                # Right under its own lamp (nudged clear of the HF plate):
+                # beside it, the caption could belong to the HF lamp next door.
+                order = [(cx + e, s.y + s.h + 8.0 + d) for d in range(0, 8) for e in range(0, 6)] + right
             self.place(lines, raster.FONT_LEGEND, LEGEND_SIZE, order,
                        lambda b, sec=s.section: self.in_section(sec, b), tracking=0.6)
 

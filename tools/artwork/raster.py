@@ -18,6 +18,7 @@ FONT_LEGEND = FONT_DIR + "DejaVuSansCondensed-Bold.ttf"
 FONT_SERIF_BOLD_ITALIC = FONT_DIR + "DejaVuSerifCondensed-BoldItalic.ttf"
 # fonts-dejavu-core
 FONT_WIDE_BOLD = FONT_DIR + "DejaVuSans-Bold.ttf"
+FONT_MONO_BOLD = FONT_DIR + "DejaVuSansMono-Bold.ttf"
 
 _font_cache = {}
 
