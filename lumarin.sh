@@ -2,8 +2,11 @@
 # The two jobs of a fresh machine:
 #
 #   ./lumarin.sh install   install what is missing, build, install the VST3 and
-#                          LV2 bundles into ~/.vst3 and ~/.lv2, and print what a
-#                          host sees of the plug-in
+#                          LV2 bundles into ~/.vst3 and ~/.lv2, print what a
+#                          host sees of the plug-in, install the command-line
+#                          tool into ~/.local/bin/lumarin and the factory presets
+#                          into ~/.vst3/presets/Qorv/Lumarin/, then run the demo
+#                          (./lumarin-demo/)
 #   ./lumarin.sh test      install what is missing, build, run every test; then
 #                          the same tests built with AddressSanitizer and
 #                          UndefinedBehaviorSanitizer, the concurrency test
@@ -70,6 +73,21 @@ case "${1:-}" in
         echo "Standalone application: $artefacts/Standalone/Lumarin"
         echo
         "$BUILD_DIR/lumarin-info" "$HOME/.vst3/Lumarin.vst3"
+        echo
+
+        # The command-line tool, the factory presets where DAWs look for
+        # them, and the demo.
+        mkdir -p "$HOME/.local/bin"
+        install -m 755 "$BUILD_DIR/lumarin" "$HOME/.local/bin/lumarin"
+        echo "Installed $HOME/.local/bin/lumarin"
+        case ":$PATH:" in
+            *":$HOME/.local/bin:"*) ;;
+            *) echo "(add $HOME/.local/bin to your PATH to run lumarin by name)" ;;
+        esac
+        "$HOME/.local/bin/lumarin" --plugin "$HOME/.vst3/Lumarin.vst3" \
+            preset save --factory-all "$HOME/.vst3/presets/Qorv/Lumarin"
+        echo
+        "$HOME/.local/bin/lumarin" --plugin "$HOME/.vst3/Lumarin.vst3" demo -o lumarin-demo --force
         ;;
     test)
         build

@@ -69,20 +69,22 @@ namespace PluginHost
     std::unique_ptr<juce::AudioPluginInstance> load (const juce::File& bundle,
                                                      double sampleRate,
                                                      int blockSize,
-                                                     juce::String& error)
+                                                     juce::String& error,
+                                                     int numChannels)
     {
         auto instance = instantiate (bundle, sampleRate, blockSize, error);
 
         if (instance == nullptr)
             return nullptr;
 
+        const auto channels = juce::AudioChannelSet::canonicalChannelSet (numChannels);
         juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (juce::AudioChannelSet::stereo());
-        layout.outputBuses.add (juce::AudioChannelSet::stereo());
+        layout.inputBuses.add (channels);
+        layout.outputBuses.add (channels);
 
         if (! instance->setBusesLayout (layout))
         {
-            error = "the plug-in refused a stereo in, stereo out layout";
+            error = "the plug-in refused a " + channels.getDescription() + " in and out layout";
             return nullptr;
         }
 

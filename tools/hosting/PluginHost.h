@@ -20,13 +20,15 @@ namespace PluginHost
                                                             int blockSize,
                                                             juce::String& error);
 
-    /** Loads the first plug-in of the bundle, with both buses enabled as
-        stereo and prepared for the given rate and block size. Returns nullptr
-        and sets `error` when that fails. */
+    /** Loads the first plug-in of the bundle, with both buses enabled with
+        the given number of channels (stereo unless asked for mono) and
+        prepared for the given rate and block size. Returns nullptr and sets
+        `error` when that fails. */
     std::unique_ptr<juce::AudioPluginInstance> load (const juce::File& bundle,
                                                      double sampleRate,
                                                      int blockSize,
-                                                     juce::String& error);
+                                                     juce::String& error,
+                                                     int numChannels = 2);
 
     /** Runs the message loop for a while, delivering pending messages. */
     void pumpMessages (int milliseconds);

@@ -1,0 +1,169 @@
+// `lumarin response`, `screenshot` and `demo` end to end: what they measure,
+// what the pictures show, and that the demo writes all four files.
+
+#include "CliFixture.h"
+
+namespace
+{
+    struct CsvTable
+    {
+        std::vector<std::string> header;
+        std::vector<std::vector<double>> rows;
+    };
+
+    CsvTable readCsv (const juce::File& f)
+    {
+        CsvTable t;
+        juce::StringArray lines;
+        lines.addLines (f.loadFileAsString());
+
+        for (int i = 0; i < lines.size(); ++i)
+        {
+            if (lines[i].isEmpty())
+                continue;
+
+            const auto cells = juce::StringArray::fromTokens (lines[i], ",", "\"");
+
+            if (i == 0)
+            {
+                for (const auto& c : cells)
+                    t.header.push_back (c.unquoted().toStdString());
+                continue;
+            }
+
+            std::vector<double> row;
+            for (const auto& c : cells)
+                row.push_back (c.getDoubleValue());
+            t.rows.push_back (row);
+        }
+
+        return t;
+    }
+
+    int distinctColours (const juce::Image& image)
+    {
+        std::set<juce::uint32> seen;
+
+        for (int y = 0; y < image.getHeight(); y += 2)
+            for (int x = 0; x < image.getWidth(); x += 2)
+                seen.insert (image.getPixelAt (x, y).getARGB() & 0x00f0f0f0);
+
+        return (int) seen.size();
+    }
+}
+
+TEST_F (CliFixture, AMidBellAt1415HzPeaksThereAtItsGain)
+{
+    const auto r = run ({ "response", "--set", "MidGain=12", "--set", "MidFreq=1415", "-o", "bell.png", "--csv", "bell.csv" });
+    ASSERT_EQ (r.exitCode, 0) << r.err;
+
+    const auto csv = readCsv (file ("bell.csv"));
+    ASSERT_EQ (csv.header, (std::vector<std::string> { "frequency_hz", "db", "degrees" }));
+    ASSERT_GT (csv.rows.size(), 400u);
+
+    const auto peak = std::max_element (csv.rows.begin(), csv.rows.end(), [] (auto& a, auto& b) { return a[1] < b[1]; });
+    EXPECT_NEAR ((*peak)[1], 12.0, 0.05);
+    EXPECT_NEAR (std::log2 ((*peak)[0] / 1415.0), 0.0, 0.025);   // within the grid's spacing
+
+    // Flat far from the bell; the phase stays within its wrap.
+    EXPECT_NEAR (csv.rows.front()[1], 0.0, 0.1);
+    for (const auto& row : csv.rows)
+        EXPECT_LE (std::abs (row[2]), 180.0 + 1.0e-9);
+
+    const auto plot = juce::ImageFileFormat::loadFrom (file ("bell.png"));
+    ASSERT_TRUE (plot.isValid());
+    EXPECT_EQ (plot.getWidth(), 960);
+    EXPECT_EQ (plot.getHeight(), 600);
+    EXPECT_GT (distinctColours (plot), 20);
+}
+
+TEST_F (CliFixture, CompareOverlaysSettingsAndPresets)
+{
+    const auto r = run ({ "response", "-o", "cmp.png", "--csv", "cmp.csv", "--compare", "MidGain=-6 MidFreq=500", "Air on Top" });
+    ASSERT_EQ (r.exitCode, 0) << r.err;
+
+    const auto csv = readCsv (file ("cmp.csv"));
+    ASSERT_EQ (csv.header.size(), 5u);
+    EXPECT_EQ (csv.header[1], "MidGain=-6 MidFreq=500 dB");
+    EXPECT_EQ (csv.header[3], "Air on Top dB");
+
+    // The cut is at 500 Hz, the lift at the top: each column is its own setting.
+    const auto at = [&] (double hz, size_t column)
+    {
+        const auto it = std::min_element (csv.rows.begin(), csv.rows.end(),
+                                          [hz] (auto& a, auto& b) { return std::abs (a[0] - hz) < std::abs (b[0] - hz); });
+        return (*it)[column];
+    };
+
+    EXPECT_NEAR (at (500.0, 1), -6.0, 0.3);
+    EXPECT_NEAR (at (500.0, 3), 0.0, 0.5);
+    EXPECT_GT (at (16000.0, 3), 3.0);
+    EXPECT_NEAR (at (16000.0, 1), 0.0, 0.3);
+}
+
+TEST_F (CliFixture, ScreenshotShowsTheEditorEvenWithoutADisplay)
+{
+    // No DISPLAY (see run()): the tool starts its own virtual one.
+    const auto r = run ({ "screenshot", "-o", "panel.png", "--set", "MidGain=12" });
+    ASSERT_EQ (r.exitCode, 0) << r.err;
+
+    const auto shot = juce::ImageFileFormat::loadFrom (file ("panel.png"));
+    ASSERT_TRUE (shot.isValid());
+    EXPECT_EQ (shot.getWidth(), 1024);
+    EXPECT_EQ (shot.getHeight(), 209);
+    EXPECT_GT (distinctColours (shot), 80);
+
+    // The setting shows: the mid gain knob (and its value box) differ from
+    // a screenshot at the defaults.
+    const auto flat = run ({ "screenshot", "-o", "flat.png" });
+    ASSERT_EQ (flat.exitCode, 0) << flat.err;
+    const auto other = juce::ImageFileFormat::loadFrom (file ("flat.png"));
+    ASSERT_TRUE (other.isValid());
+
+    int differing = 0;
+    for (int y = 0; y < 209; ++y)
+        for (int x = 0; x < 1024; ++x)
+            differing += shot.getPixelAt (x, y) != other.getPixelAt (x, y) ? 1 : 0;
+
+    EXPECT_GT (differing, 100);
+    EXPECT_LT (differing, 1024 * 209 / 10);   // one knob and its box, not the whole panel
+    // --size scales the picture to fit, keeping its proportions.
+    const auto half = run ({ "screenshot", "-o", "half.png", "--size", "512x300" });
+    ASSERT_EQ (half.exitCode, 0) << half.err;
+    const auto small = juce::ImageFileFormat::loadFrom (file ("half.png"));
+    EXPECT_EQ (small.getWidth(), 512);
+    EXPECT_EQ (small.getHeight(), 104);
+}
+
+TEST_F (CliFixture, DemoWritesAllFourFiles)
+{
+    const auto r = run ({ "demo", "-o", "out" });
+    ASSERT_EQ (r.exitCode, 0) << r.err;
+
+    for (const char* name : { "demo-in.wav", "demo-out.wav", "response.png", "editor.png" })
+    {
+        SCOPED_TRACE (name);
+        EXPECT_NE (r.out.find (file ("out").getChildFile (name).getFullPathName().toStdString()), std::string::npos) << r.out;
+    }
+
+    double rate = 0.0;
+    const auto in = readAudio ("out/demo-in.wav", &rate);
+    const auto out = readAudio ("out/demo-out.wav");
+    EXPECT_EQ (in.getNumChannels(), 2);
+    EXPECT_GE (in.getNumSamples(), (int) (rate * 4.0));
+    EXPECT_EQ (out.getNumSamples(), in.getNumSamples());
+    EXPECT_NEAR (in.getMagnitude (0, in.getNumSamples()), 0.708f, 0.01f);
+    EXPECT_GT (maxDifference (in, out), 0.05f);   // the preset changed the sound
+
+    const auto plot = juce::ImageFileFormat::loadFrom (file ("out/response.png"));
+    const auto editor = juce::ImageFileFormat::loadFrom (file ("out/editor.png"));
+    ASSERT_TRUE (plot.isValid());
+    ASSERT_TRUE (editor.isValid());
+    EXPECT_EQ (editor.getWidth(), 1024);
+    EXPECT_GT (distinctColours (editor), 80);
+
+    // Run again: the outputs exist, so it refuses without --force.
+    const auto again = run ({ "demo", "-o", "out" });
+    EXPECT_EQ (again.exitCode, 2);
+    EXPECT_NE (again.err.find ("--force"), std::string::npos) << again.err;
+}

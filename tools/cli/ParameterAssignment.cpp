@@ -1,0 +1,99 @@
+#include "ParameterAssignment.h"
+
+#include "CliError.h"
+#include "HostedPlugin.h"
+
+#include <regex>
+
+namespace
+{
+    /** The unit of a value text: what follows the number ("dB" in "-6.0 dB"). */
+    juce::String unitOf (const juce::String& valueText)
+    {
+        return valueText.trimStart().trimCharactersAtStart ("+-0123456789.eE").trim();
+    }
+
+    std::string quoted (const juce::String& s)   { return "\"" + s.toStdString() + "\""; }
+
+    /** True when the plug-in answered an end of the range for a number that
+        lies beyond it (it limits what it reads to the range): the end's own
+        text then shows another number than the one typed. */
+    bool isClampedAtAnEnd (const juce::AudioProcessorParameter& parameter, float normalised, const juce::String& typed)
+    {
+        if (normalised != 0.0f && normalised != 1.0f)
+            return false;
+
+        const double end = parameter.getText (normalised, 100).getDoubleValue();
+        const double number = typed.getDoubleValue();
+        return std::abs (number - end) > 0.05 + 1.0e-3 * std::abs (end);
+    }
+}
+
+bool isSwitch (const juce::AudioProcessorParameter& parameter)
+{
+    const auto name = parameter.getName (100);
+    return parameter.isBoolean() || parameter.getNumSteps() == 2 || name == "Bypass" || name.endsWith ("_In");
+}
+
+ParameterAssignment ParameterAssignment::parse (const std::string& text)
+{
+    const auto s = juce::String (text);
+    const auto equals = s.indexOfChar ('=');
+
+    if (equals <= 0 || equals == s.length() - 1)
+        throw Cli::usage ("malformed setting " + quoted (s) + ": expected NAME=VALUE, e.g. LowGain=6");
+
+    return { s.substring (0, equals).trim(), s.substring (equals + 1).trim() };
+}
+
+float ParameterAssignment::resolve (const HostedPlugin& plugin) const
+{
+    auto* parameter = plugin.find (name);
+
+    if (parameter == nullptr)
+        throw Cli::usage ("unknown parameter " + quoted (name) + "; valid names: "
+                          + plugin.parameterNames().joinIntoString (", ").toStdString());
+
+    const auto lower = value.toLowerCase();
+
+    if (isSwitch (*parameter) && (lower == "on" || lower == "off"))
+        return lower == "on" ? 1.0f : 0.0f;
+
+    static const std::regex number (R"(^([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)\s*(.*)$)");
+    std::smatch match;
+    const auto v = value.toStdString();
+
+    if (! std::regex_match (v, match, number))
+        throw Cli::usage ("malformed value in " + quoted (toString()) + ": expected a number"
+                          + (isSwitch (*parameter) ? ", on or off" : "") + " (or a normalised value ending in n)");
+
+    const auto numberText = juce::String (match[1].str());
+    const auto suffix = juce::String (match[4].str());
+    const auto range = " (" + parameter->getText (0.0f, 100) + " to " + parameter->getText (1.0f, 100) + ")";
+
+    float normalised;
+
+    if (suffix == "n")
+    {
+        normalised = numberText.getFloatValue();
+    }
+    else
+    {
+        const auto unit = unitOf (parameter->getText (0.5f, 100));
+
+        if (suffix.isNotEmpty() && ! suffix.equalsIgnoreCase (unit))
+            throw Cli::usage ("malformed value in " + quoted (toString()) + ": " + name.toStdString() + " is set in "
+                              + (unit.isEmpty() ? std::string ("plain numbers") : unit.toStdString())
+                              + range.toStdString() + ", or normalised with a trailing n");
+
+        // The plug-in reads the text exactly as its value box reads typed text.
+        normalised = parameter->getValueForText (numberText);
+    }
+
+    if (! (normalised >= 0.0f && normalised <= 1.0f) || (suffix != "n" && isClampedAtAnEnd (*parameter, normalised, numberText)))
+        throw Cli::usage ("value out of range in " + quoted (toString()) + ": " + name.toStdString()
+                          + " goes from " + parameter->getText (0.0f, 100).toStdString()
+                          + " to " + parameter->getText (1.0f, 100).toStdString());
+
+    return normalised;
+}
