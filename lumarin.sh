@@ -49,15 +49,16 @@ run_sanitized() {
     ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1" \
     LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-        ctest --test-dir "$BUILD_DIR-asan" --output-on-failure --parallel "$JOBS" -L "unit|host|stress"
+        ctest --test-dir "$BUILD_DIR-asan" --output-on-failure --no-tests=error --parallel "$JOBS" -L "unit|host|stress"
 
     TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$suppressions/tsan.supp" \
-        ctest --test-dir "$BUILD_DIR-tsan" --output-on-failure -L stress
+        ctest --test-dir "$BUILD_DIR-tsan" --output-on-failure --no-tests=error -L stress
 
     # New inputs go to the build's own corpus; the seeds stay as they are.
     mkdir -p "$BUILD_DIR-asan/fuzz-corpus"
     LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0" \
         "$BUILD_DIR-asan/lumarin_state_fuzzer" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 \
+        -artifact_prefix="$BUILD_DIR-asan/" \
         -dict=tests/fuzz/state.dict "$BUILD_DIR-asan/fuzz-corpus" tests/fuzz/corpus
 }
 

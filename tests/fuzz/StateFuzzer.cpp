@@ -15,9 +15,23 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
+    /** The framework's binary wrapping of a saved state: the magic "VC2!",
+        then a length the bytes that follow hold. Checked here without the
+        reader under test, so a reader that wrongly took a blob is caught. */
+    bool isWrapped (const std::uint8_t* data, std::size_t size)
+    {
+        if (size <= 8 || std::memcmp (data, "VC2!", 4) != 0)
+            return false;
+
+        const std::uint32_t length = (std::uint32_t) data[4] | ((std::uint32_t) data[5] << 8)
+                                   | ((std::uint32_t) data[6] << 16) | ((std::uint32_t) data[7] << 24);
+        return length <= size - 8;
+    }
+
     void fail (const char* what, int index = -1)
     {
         std::fprintf (stderr, "state fuzzer: %s (%d)\n", what, index);
@@ -55,6 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const bool readable = SavedState::read (data, (int) size).has_value();
     processor.setStateInformation (data, (int) size);
     const auto after = stateOf (processor);
+
+    if (readable && ! isWrapped (data, size))
+        fail ("the reader took a blob without the framework's wrapping");
 
     if (! readable && after != before)
         fail ("a blob the reader rejects changed the state");
