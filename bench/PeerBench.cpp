@@ -43,25 +43,27 @@ namespace
     /** Lumarin's nine sections at the given knob values, in physical terms. */
     std::vector<Filter> lumarinSections (const ParameterValues& v)
     {
-        const auto low = lookUpLowBand ((float) (30.0 + 270.0 * v[lowFreq]), (float) (24.0 * v[lowGain] - 12.0));
-        const auto high = lookUpHighBand ((float) (2500.0 + 22500.0 * v[highFreq]), (float) (24.0 * v[highGain] - 12.0));
+        auto knob = [&] (int index) { return (float) physicalValue (index, v[index]); };
+        auto hertz = [&] (int index) { return hertzValue (index, v[index]); };
 
-        auto mid = [&] (int band, int freq, int gain, int q, double base, double span) {
-            const auto g = (float) (24.0 * v[gain] - 12.0);
-            const double x = lookUpMidQ (band, (float) (0.7 + 4.3 * v[q]), g);
-            return Filter { Filter::bell, base + span * v[freq], g, 3.0 * x + 0.1 };
+        const auto low = lookUpLowBand ((float) hertz (lowFreq), knob (lowGain));
+        const auto high = lookUpHighBand ((float) hertz (highFreq), knob (highGain));
+
+        auto mid = [&] (int band, int freq, int gain, int q) {
+            const double x = lookUpMidQ (band, knob (q), knob (gain));
+            return Filter { Filter::bell, hertz (freq), knob (gain), 3.0 * x + 0.1 };
         };
 
         return {
-            { Filter::highPass, 10.0 + 190.0 * v[highpassFreq], 0.0, 0.78 },
+            { Filter::highPass, hertz (highpassFreq), 0.0, 0.78 },
             { Filter::lowShelf, 270.0 * low.shelfFrequency + 30.0, 24.0 * low.shelfGain - 12.0, low.shelfQ + 0.5 },
             { Filter::bell, 350.0 * low.bellFrequency + 50.0, 24.0 * low.bellGain - 12.0, 2.0 * low.bellQ + 0.1 },
-            { Filter::lowPass, 5000.0 + 17000.0 * v[lowpassFreq], 0.0, 0.5 },
+            { Filter::lowPass, hertz (lowpassFreq), 0.0, 0.5 },
             { Filter::highShelf, 22000.0 * high.shelfFrequency + 1000.0, 24.0 * high.shelfGain - 12.0, high.shelfQ + 0.5 },
             { Filter::bell, 15670.0 * high.bellFrequency + 330.0, 24.0 * high.bellGain - 12.0, 1.0 / (2.0 * high.bellWidth + 0.1) },
-            mid (0, lowMidFreq, lowMidGain, lowMidQ, 50.0, 350.0),
-            mid (1, midFreq, midGain, midQ, 330.0, 2170.0),
-            mid (2, highMidFreq, highMidGain, highMidQ, 1800.0, 14200.0),
+            mid (0, lowMidFreq, lowMidGain, lowMidQ),
+            mid (1, midFreq, midGain, midQ),
+            mid (2, highMidFreq, highMidGain, highMidQ),
         };
     }
 
@@ -76,9 +78,9 @@ namespace
     };
 
     /** Lumarin's LV2 parameters are set by patch:Set messages, found by
-        their labels (the parameter names). With parameter URIs that are not
-        distinct the plug-in cannot tell them apart: it then runs at its
-        defaults, and the benchmark says so. */
+        their labels (the parameter names). A bundle whose parameters cannot
+        all be addressed (URIs that are not distinct) is not measured: at its
+        defaults most sections are out and the figure would flatter it. */
     bool configureLumarin (Lv2Host& host, const ParameterValues& v)
     {
         const auto parameters = host.parameters();
@@ -97,13 +99,10 @@ namespace
                     ++set;
                 }
 
-        static bool told = false;
+        if (set < numParameters)
+            std::fprintf (stderr, "Lumarin LV2: only %d of %d parameters are addressable\n", set, numParameters);
 
-        if (set < numParameters && ! std::exchange (told, true))
-            std::fprintf (stderr, "Lumarin LV2: only %d of %d parameters are addressable; the rest stay at their defaults\n",
-                          set, numParameters);
-
-        return true;
+        return set == numParameters;
     }
 
     bool configureLsp (Lv2Host& host, const ParameterValues& v)

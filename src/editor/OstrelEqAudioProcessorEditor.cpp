@@ -101,7 +101,8 @@ void OstrelEqAudioProcessorEditor::createKnob (int index)
     neverTakeFocus (knob);
     knob.setBounds (boundsOf (index));
     knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
-    knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, PanelLayout::valueBoxWidth, PanelLayout::valueBoxHeight);
+    knob.setTextBoxStyle (entry.control.valueBox ? juce::Slider::TextBoxBelow : juce::Slider::NoTextBox,
+                          false, PanelLayout::valueBoxWidth, PanelLayout::valueBoxHeight);
     knob.getProperties().set ("parameter", juce::String (entry.name));
     knob.getProperties().set ("number", entry.control.strip);
     knob.setDoubleClickReturnValue (true, 0.5);
@@ -130,7 +131,7 @@ void OstrelEqAudioProcessorEditor::createSwitch (int index)
 void OstrelEqAudioProcessorEditor::createVersionLabel()
 {
     // A child of the panel, so it is scaled with the plate it is printed on.
-    versionLabel.setText ("1.2.7", juce::dontSendNotification);
+    versionLabel.setText (JucePlugin_VersionString, juce::dontSendNotification);
     versionLabel.setColour (juce::Label::textColourId, versionColour);
     versionLabel.setFont (juce::Font (11.0f, juce::Font::bold));
     versionLabel.setBounds (PanelLayout::versionX, PanelLayout::versionY, PanelLayout::versionW, PanelLayout::versionH);

@@ -42,18 +42,21 @@ namespace
         whose design divides by zero at 0 dB. */
     constexpr double bellGainThreshold = 0.01;
 
+    /** The three knobs of a mid bell. */
     struct MidBand
     {
         int freq, gain, q;
-        double base, span;
     };
 
     constexpr MidBand midBands[3] =
     {
-        { lowMidFreq,  lowMidGain,  lowMidQ,    50.0,   350.0 },
-        { midFreq,     midGain,     midQ,      330.0,  2170.0 },
-        { highMidFreq, highMidGain, highMidQ, 1800.0, 14200.0 },
+        { lowMidFreq,  lowMidGain,  lowMidQ  },
+        { midFreq,     midGain,     midQ     },
+        { highMidFreq, highMidGain, highMidQ },
     };
+
+    // Every knob value below is start + span × v from the parameter table.
+    float knobGain (const ParameterValues& v, int index) { return (float) physicalValue (index, v[index]); }
 
 }
 
@@ -61,15 +64,13 @@ namespace
 {
     BiquadCoefficients highPassDesign (const ParameterValues& v, double fs)
     {
-        const double f = 10.0 + 190.0 * v[highpassFreq];
+        const double f = hertzValue (highpassFreq, v[highpassFreq]);
         return designHighPass (limitFrequency (f, passLimitAtSafeRate, fs), fs);
     }
 
     LowBandShape lowBand (const ParameterValues& v)
     {
-        const auto knobFreq = (float) (30.0 + 270.0 * v[lowFreq]);
-        const auto knobGain = (float) (24.0 * v[lowGain] - 12.0);
-        return lookUpLowBand (knobFreq, knobGain);
+        return lookUpLowBand ((float) hertzValue (lowFreq, v[lowFreq]), knobGain (v, lowGain));
     }
 
     BiquadCoefficients lowShelfDesign (const ParameterValues& v, double fs)
@@ -99,24 +100,22 @@ namespace
     BiquadCoefficients midBellDesign (int band, const ParameterValues& v, double fs)
     {
         const auto& m = midBands[band];
-        const auto gain  = (float) (24.0 * v[m.gain] - 12.0);
-        const auto qKnob = (float) (0.7 + 4.3 * v[m.q]);
+        const auto gain  = knobGain (v, m.gain);
+        const auto qKnob = (float) physicalValue (m.q, v[m.q]);
         const auto x = lookUpMidQ (band, qKnob, gain);
 
         if (! (std::abs ((double) gain) > bellGainThreshold))
             return identitySection();
 
         const auto q = (float) ((double) (3.0f * x) + 0.1);
-        const double f = limitFrequency (m.base + m.span * v[m.freq], bellLimitAtSafeRate, fs);
+        const double f = limitFrequency (hertzValue (m.freq, v[m.freq]), bellLimitAtSafeRate, fs);
         const auto omega = (float) (f * 2.0 * shortPi / fs);
         return designBell (gain, omega, q);
     }
 
     HighBandShape highBand (const ParameterValues& v)
     {
-        const auto knobFreq = (float) (2500.0 + 22500.0 * v[highFreq]);
-        const auto knobGain = (float) (24.0 * v[highGain] - 12.0);
-        return lookUpHighBand (knobFreq, knobGain);
+        return lookUpHighBand ((float) hertzValue (highFreq, v[highFreq]), knobGain (v, highGain));
     }
 
     BiquadCoefficients highBellDesign (const ParameterValues& v, double fs)
@@ -139,7 +138,7 @@ namespace
 
     BiquadCoefficients lowPassDesign (const ParameterValues& v, double fs)
     {
-        const double f = 5000.0 + 17000.0 * v[lowpassFreq];
+        const double f = hertzValue (lowpassFreq, v[lowpassFreq]);
         return designLowPass (limitFrequency (f, passLimitAtSafeRate, fs), fs);
     }
 
@@ -190,7 +189,9 @@ SectionMask sectionsReading (int parameter) noexcept
 
 float designOutputGain (const ParameterValues& v)
 {
-    return (float) std::pow (10.0, 1.2 * v[outgain] - 0.6);
+    // 10^(dB / 20), with the decibels' start and span divided by 20 first.
+    const auto& m = entries[outgain].mapping;
+    return (float) std::pow (10.0, m.span / 20.0 * v[outgain] + m.start / 20.0);
 }
 
 void designSwitches (const ParameterValues& v, ChainSettings& s)

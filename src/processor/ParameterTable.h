@@ -6,8 +6,8 @@
 
     Each row gives the parameter's name, default, kind, the mapping from its
     normalised value to what the user reads, and the control that shows it on
-    the panel. The host texts, the typed-value reader, the knob classes, the
-    editor and the artwork generator (tools/artwork, which parses the rows of
+    the panel. The coefficient update, the host texts, the typed-value reader,
+    the knob classes, the editor and the artwork generator (tools/artwork, which parses the rows of
     this file: keep one row per line) all read this table, so a range is
     changed here and nowhere else.
 */
@@ -124,6 +124,15 @@ namespace ParameterTable
     constexpr double physicalValue (int index, double v) noexcept
     {
         return entries[index].mapping.start + entries[index].mapping.span * v;
+    }
+
+    /** start + span × v in 64 bits, in hertz: a frequency parameter's value
+        as the designs take it, whatever unit the user reads it in. */
+    constexpr double hertzValue (int index, double v) noexcept
+    {
+        const auto& m = entries[index].mapping;
+        const double scale = hertzPerUnit (m.unit);
+        return m.start * scale + m.span * scale * v;
     }
 
     /** The index of the parameter with this exact name, or -1. */

@@ -89,16 +89,16 @@ TEST_F (EditorTest, BuildsEveryKnobFromTheTable)
     for (int i = 0; i < numKnobs; ++i)
     {
         const auto& entry = ParameterTable::entries[ParameterTable::panelOrder[i]];
-        const auto& spec = entry.control;
-        SCOPED_TRACE (spec.componentName);
+        const auto& control = entry.control;
+        SCOPED_TRACE (control.componentName);
 
         // Creation order is the table's.
         auto* k = dynamic_cast<juce::Slider*> (content()->getChildComponent (i));
         ASSERT_NE (k, nullptr);
-        EXPECT_EQ (k->getName(), spec.componentName);
-        EXPECT_EQ (k->getBounds(), juce::Rectangle<int> (spec.x, spec.y, spec.w, spec.h));
+        EXPECT_EQ (k->getName(), control.componentName);
+        EXPECT_EQ (k->getBounds(), juce::Rectangle<int> (control.x, control.y, control.w, control.h));
         EXPECT_EQ (k->getProperties()["parameter"].toString(), entry.name);
-        EXPECT_EQ ((int) k->getProperties()["number"], spec.strip);
+        EXPECT_EQ ((int) k->getProperties()["number"], control.strip);
         EXPECT_EQ (k->getSliderStyle(), juce::Slider::RotaryVerticalDrag);
         EXPECT_EQ (k->getTextBoxPosition(), juce::Slider::TextBoxBelow);
         EXPECT_TRUE (k->isTextBoxEditable());
@@ -130,13 +130,13 @@ TEST_F (EditorTest, BuildsEverySwitchAndTheVersionLabel)
     for (int i = 16; i < ParameterTable::numPanelControls; ++i)
     {
         const auto& entry = ParameterTable::entries[ParameterTable::panelOrder[i]];
-        const auto& spec = entry.control;
-        SCOPED_TRACE (spec.componentName);
+        const auto& control = entry.control;
+        SCOPED_TRACE (control.componentName);
 
         auto* b = dynamic_cast<juce::TextButton*> (content()->getChildComponent (i));
         ASSERT_NE (b, nullptr);
-        EXPECT_EQ (b->getName(), spec.componentName);
-        EXPECT_EQ (b->getBounds(), juce::Rectangle<int> (spec.x, spec.y, 27, 31));
+        EXPECT_EQ (b->getName(), control.componentName);
+        EXPECT_EQ (b->getBounds(), juce::Rectangle<int> (control.x, control.y, 27, 31));
         EXPECT_TRUE (b->getClickingTogglesState());
         EXPECT_TRUE (b->getButtonText().isEmpty());
         EXPECT_EQ (b->getToggleState(), processor.getParameterByName (entry.name) == 1.0f);
@@ -597,18 +597,18 @@ TEST_F (EditorTest, SnapshotShowsTheRightFramesAndSwitchStates)
         for (const auto index : ParameterTable::panelOrder)
         {
             const auto& entry = ParameterTable::entries[index];
-            const auto& spec = entry.control;
+            const auto& control = entry.control;
             const auto stored = processor.getParameterByName (entry.name);
 
             if (ParameterTable::isKnob (index))
             {
-                const auto strip = juce::ImageCache::getFromMemory (Images::knobStrip (spec.strip)->data, Images::knobStrip (spec.strip)->size);
+                const auto strip = juce::ImageCache::getFromMemory (Images::knobStrip (control.strip)->data, Images::knobStrip (control.strip)->size);
                 const int frame = OstrelLookAndFeel::frameIndexFor (stored);
-                g.drawImage (strip, spec.x, spec.y, spec.w, spec.h, 0, frame * spec.h, spec.w, spec.h);
+                g.drawImage (strip, control.x, control.y, control.w, control.h, 0, frame * control.h, control.w, control.h);
             }
             else
             {
-                g.drawImage (switches, spec.x, spec.y, 27, 31, 0, stored == 1.0f ? 29 : 0, 27, 31);
+                g.drawImage (switches, control.x, control.y, 27, 31, 0, stored == 1.0f ? 29 : 0, 27, 31);
             }
         }
     }
@@ -619,9 +619,9 @@ TEST_F (EditorTest, SnapshotShowsTheRightFramesAndSwitchStates)
     {
         for (const auto& entry : ParameterTable::entries)
         {
-            const auto& spec = entry.control;
+            const auto& control = entry.control;
             if (entry.kind == ParameterTable::Kind::knob
-                 && x >= spec.x && x < spec.x + spec.w && y >= spec.y + 67 && y <= spec.y + 79)
+                 && x >= control.x && x < control.x + control.w && y >= control.y + 67 && y <= control.y + 79)
                 return true;
         }
         return false;

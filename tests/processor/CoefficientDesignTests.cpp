@@ -108,27 +108,48 @@ TEST (CoefficientDesign, AMidCutIsTheExactReciprocalOfTheLift)
         EXPECT_NEAR (magnitudeAt (up, omega) * magnitudeAt (down, omega), 1.0, 1.0e-9);
 }
 
-TEST (CoefficientDesign, MidKnobsSetTheBellCentre)
+// The sections sit where the parameter table puts the knobs, across each
+// knob's travel, so a range changed in the table changes the sound with it.
+TEST (CoefficientDesign, FrequencyKnobsPlaceTheirSectionsWhereTheTableSays)
 {
-    struct Case { int freq, gain; int section; double centreHz; };
+    struct Bell { int freq, gain; int section; };
 
-    const Case cases[] =
+    const Bell bells[] =
     {
-        { lowMidFreq,  lowMidGain,  lowMidBellSection,    50.0 + 350.0 * 0.3 },
-        { midFreq,     midGain,     midBellSection,      330.0 + 2170.0 * 0.3 },
-        { highMidFreq, highMidGain, highMidBellSection, 1800.0 + 14200.0 * 0.3 },
+        { lowMidFreq,  lowMidGain,  lowMidBellSection  },
+        { midFreq,     midGain,     midBellSection     },
+        { highMidFreq, highMidGain, highMidBellSection },
     };
 
-    for (const auto& c : cases)
+    for (const double knob : { 0.0, 0.3, 1.0 })
+    {
+        for (const auto& b : bells)
+        {
+            auto v = defaults();
+            v[b.freq] = knob;
+            v[b.gain] = 1.0;   // +12 dB
+            const auto bell = designChain (v, 96000.0f).sections[b.section];
+            const double centreHz = hertzValue (b.freq, knob);
+
+            // Exactly the knob gain at the knob frequency (up to the single-precision omega).
+            EXPECT_NEAR (magnitudeDbAt (bell, omegaOf (centreHz, 96000.0)), 12.0, 1.0e-3) << b.section << " at " << knob;
+            EXPECT_LT (magnitudeDbAt (bell, omegaOf (centreHz * 4.0, 96000.0)), 6.0);
+        }
+
+        auto v = defaults();
+        v[highpassFreq] = knob;
+        v[lowpassFreq] = knob;
+        const auto s = designChain (v, 96000.0f);
+        EXPECT_EQ (s.sections[highPassSection], designHighPass (hertzValue (highpassFreq, knob), 96000.0));
+        EXPECT_EQ (s.sections[lowPassSection], designLowPass (hertzValue (lowpassFreq, knob), 96000.0));
+    }
+
+    // The head gain follows Outgain's decibels.
+    for (const double knob : { 0.0, 0.25, 1.0 })
     {
         auto v = defaults();
-        v[c.freq] = 0.3;
-        v[c.gain] = 1.0;   // +12 dB
-        const auto bell = designChain (v, 96000.0f).sections[c.section];
-
-        // Exactly the knob gain at the knob frequency (up to the single-precision omega).
-        EXPECT_NEAR (magnitudeDbAt (bell, omegaOf (c.centreHz, 96000.0)), 12.0, 1.0e-3) << c.section;
-        EXPECT_LT (magnitudeDbAt (bell, omegaOf (c.centreHz * 4.0, 96000.0)), 6.0);
+        v[outgain] = knob;
+        EXPECT_NEAR (20.0 * std::log10 ((double) designChain (v, 48000.0f).outputGain), physicalValue (outgain, knob), 1.0e-5);
     }
 }
 
