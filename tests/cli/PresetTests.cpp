@@ -66,6 +66,8 @@ namespace
         { "LowpassFreq=18",      "LowpassFreq",  (18.0 - 5.0) / 17.0 },
         { "MidFreq=1415",        "MidFreq",      0.5 },
         { "LowMidFreq=120Hz",    "LowMidFreq",   (120.0 - 50.0) / 350.0 },
+        { "HighFreq=12000Hz",    "HighFreq",     (12.0 - 2.5) / 22.5 },
+        { "LowFreq=0.12k",       "LowFreq",      (120.0 - 30.0) / 270.0 },
         { "HighpassFreq=20.8",   "HighpassFreq", (20.8 - 10.0) / 190.0 },
         { "Outgain=-12",         "Outgain",      0.0 },
         { "MidGain=-4.5 dB",     "MidGain",      (-4.5 + 12.0) / 24.0 },

@@ -15,6 +15,14 @@ namespace
 
     std::string quoted (const juce::String& s)   { return "\"" + s.toStdString() + "\""; }
 
+    /** Hertz in one of a frequency unit as typed ("Hz", "kHz", "k"), or 0
+        when the text names none. */
+    double hertzPer (const juce::String& unit)
+    {
+        const auto u = unit.removeCharacters (" ").toLowerCase();
+        return u == "hz" ? 1.0 : (u == "khz" || u == "k") ? 1000.0 : 0.0;
+    }
+
     /** True when the plug-in answered an end of the range for a number that
         lies beyond it (it limits what it reads to the range): the end's own
         text then shows another number than the one typed. */
@@ -67,7 +75,7 @@ float ParameterAssignment::resolve (const HostedPlugin& plugin) const
         throw Cli::usage ("malformed value in " + quoted (toString()) + ": expected a number"
                           + (isSwitch (*parameter) ? ", on or off" : "") + " (or a normalised value ending in n)");
 
-    const auto numberText = juce::String (match[1].str());
+    auto numberText = juce::String (match[1].str());
     const auto suffix = juce::String (match[4].str());
     const auto range = " (" + parameter->getText (0.0f, 100) + " to " + parameter->getText (1.0f, 100) + ")";
 
@@ -81,13 +89,22 @@ float ParameterAssignment::resolve (const HostedPlugin& plugin) const
     {
         const auto unit = unitOf (parameter->getText (0.5f, 100));
 
-        if (suffix.isNotEmpty() && ! suffix.equalsIgnoreCase (unit))
+        // Any frequency unit is fine on a frequency ("3500Hz" on a kHz knob),
+        // as in the value box; a unit of another quantity is a mistake.
+        const double ownHertz = hertzPer (unit), typedHertz = hertzPer (suffix);
+        const bool otherFrequencyUnit = ownHertz != 0.0 && typedHertz != 0.0;
+
+        if (suffix.isNotEmpty() && ! suffix.equalsIgnoreCase (unit) && ! otherFrequencyUnit)
             throw Cli::usage ("malformed value in " + quoted (toString()) + ": " + name.toStdString() + " is set in "
                               + (unit.isEmpty() ? std::string ("plain numbers") : unit.toStdString())
+                              + (ownHertz != 0.0 ? std::string (" or Hz") : std::string())
                               + range.toStdString() + ", or normalised with a trailing n");
 
         // The plug-in reads the text exactly as its value box reads typed text.
-        normalised = parameter->getValueForText (numberText);
+        normalised = parameter->getValueForText (numberText + suffix);
+
+        if (otherFrequencyUnit)
+            numberText = juce::String (numberText.getDoubleValue() * typedHertz / ownHertz);
     }
 
     if (! (normalised >= 0.0f && normalised <= 1.0f) || (suffix != "n" && isClampedAtAnEnd (*parameter, normalised, numberText)))
