@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
+#include <map>
 
 namespace
 {
@@ -152,6 +154,108 @@ TEST_P (FormatTest, OffersTheTwentyFiveParametersUnderDistinctIdentifiers)
     }
 
     EXPECT_EQ (identifiers.size(), 25u);
+}
+
+namespace
+{
+    /** The magnitude response in dB at log-spaced probes from 10 Hz to
+        20 kHz: an impulse (small, so the colouring stays far below) after a
+        second of silence that lets the previous setting's tails die out. */
+    std::vector<double> responseInDecibels (juce::AudioPluginInstance& plugin)
+    {
+        constexpr int silence = 94 * blockSize, length = 32 * blockSize;
+        constexpr float amplitude = 1.0e-3f;
+        std::vector<float> output;
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+
+        for (int done = 0; done < silence + length; done += blockSize)
+        {
+            buffer.clear();
+
+            if (done == silence)
+                buffer.setSample (0, 0, amplitude);
+
+            plugin.processBlock (buffer, midi);
+
+            if (done >= silence)
+                output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+        }
+
+        std::vector<double> decibels;
+
+        for (double f = 10.0; f < 20000.0; f *= 1.12)
+        {
+            std::complex<double> sum;
+
+            for (size_t n = 0; n < output.size(); ++n)
+                sum += (double) output[n] * std::polar (1.0, -juce::MathConstants<double>::twoPi * f * (double) n / sampleRate);
+
+            decibels.push_back (20.0 * std::log10 (std::abs (sum) / amplitude));
+        }
+
+        return decibels;
+    }
+
+    double largestDifference (const std::vector<double>& a, const std::vector<double>& b)
+    {
+        double largest = 0.0;
+
+        for (size_t i = 0; i < a.size(); ++i)
+            largest = std::max (largest, std::abs (a[i] - b[i]));
+
+        return largest;
+    }
+}
+
+// Each of the 25 parameters, set through the format's own parameter path,
+// changes what the plug-in does to the sound; set back, the sound returns.
+TEST_P (FormatTest, EveryParameterSetThroughTheHostIsHeard)
+{
+    using namespace ParameterTable;
+    plugin->prepareToPlay (sampleRate, blockSize);
+
+    // A setting in which every parameter matters: every band lifted, the
+    // pass filters in and well inside the audio band.
+    std::map<int, float> setting;
+
+    for (const int gain : { lowGain, lowMidGain, midGain, highMidGain, highGain })
+        setting[gain] = 0.75f;   // +6 dB
+
+    setting[lphpIn] = 1.0f;
+    setting[highpassFreq] = 0.5f;   // 105 Hz
+    setting[lowpassFreq] = 0.5f;    // 13.5 kHz
+
+    std::vector<float> base ((size_t) numParameters);
+
+    for (int i = 0; i < numParameters; ++i)
+    {
+        base[(size_t) i] = setting.count (i) != 0 ? setting[i] : (float) entries[i].defaultValue;
+        auto* p = parameterNamed (entries[i].name);
+        ASSERT_NE (p, nullptr) << entries[i].name;
+        p->setValueNotifyingHost (base[(size_t) i]);
+    }
+
+    const auto reference = responseInDecibels (*plugin);
+
+    for (const double level : reference)
+        ASSERT_TRUE (std::isfinite (level));
+
+    EXPECT_LT (largestDifference (reference, responseInDecibels (*plugin)), 0.01);
+
+    for (int i = 0; i < numParameters; ++i)
+    {
+        SCOPED_TRACE (entries[i].name);
+        auto* p = parameterNamed (entries[i].name);
+        const float was = base[(size_t) i];
+        const float other = isKnob (i) ? (was >= 0.5f ? 0.1f : 0.9f) : (was == 1.0f ? 0.0f : 1.0f);
+
+        p->setValueNotifyingHost (other);
+        EXPECT_GT (largestDifference (reference, responseInDecibels (*plugin)), 1.0);
+
+        p->setValueNotifyingHost (was);
+        EXPECT_LT (largestDifference (reference, responseInDecibels (*plugin)), 0.01);
+    }
 }
 
 TEST_P (FormatTest, AValueSetThroughTheHostIsReadBack)
