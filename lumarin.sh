@@ -58,7 +58,7 @@ run_sanitized() {
     mkdir -p "$BUILD_DIR-asan/fuzz-corpus"
     LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0" \
         "$BUILD_DIR-asan/lumarin_state_fuzzer" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 \
-        -artifact_prefix="$BUILD_DIR-asan/" \
+        -timeout=10 -artifact_prefix="$BUILD_DIR-asan/" \
         -dict=tests/fuzz/state.dict "$BUILD_DIR-asan/fuzz-corpus" tests/fuzz/corpus
 }
 

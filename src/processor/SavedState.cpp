@@ -1,20 +1,122 @@
 #include "SavedState.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
     constexpr juce::uint32 blobMagic = 0x21324356;
     constexpr int blobHeaderSize = 8;
 
+
     /** Parses a whole attribute text as a normalised value (a number in
         0..1), independently of the C locale (hosts may set one with a
         decimal comma). */
+    /** True when the text has the only shape a saved state has: an optional
+        XML declaration, then one empty element whose attributes are all
+        double-quoted, without markup or entities, and white space around.
+        The framework's parser is given nothing else: on hostile markup it
+        runs out of stack (deep nesting) or loops for ever (some comment,
+        CDATA and processing-instruction sequences). The text ends at its
+        first zero byte, as the framework's string of it would. */
+    bool hasStateShape (const char* p, const char* end)
+    {
+        end = std::find (p, end, '\0');
+
+        const auto isSpace = [] (char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+        const auto isNameChar = [] (char c) { return std::isalnum ((unsigned char) c) != 0 || c == '_' || c == '-' || c == '.' || c == ':'; };
+        const auto skipSpace = [&] { while (p != end && isSpace (*p)) ++p; };
+        const auto skipName = [&] { const auto* start = p; while (p != end && isNameChar (*p)) ++p; return p != start; };
+        const auto startsWith = [&] (const char* s)
+        {
+            const auto n = std::strlen (s);
+            return (size_t) (end - p) >= n && std::memcmp (p, s, n) == 0;
+        };
+
+        skipSpace();
+
+        if (startsWith ("<?xml"))
+        {
+            const char close[] = "?>";
+            p = std::search (p, end, close, close + 2);
+
+            if (p == end)
+                return false;
+
+            p += 2;
+            skipSpace();
+        }
+
+        if (! startsWith ("<"))
+            return false;
+
+        ++p;
+
+        if (! skipName())
+            return false;
+
+        for (;;)
+        {
+            const bool spaced = p != end && isSpace (*p);
+            skipSpace();
+
+            if (startsWith ("/>"))
+            {
+                p += 2;
+                skipSpace();
+                return p == end;
+            }
+
+            if (! spaced || ! skipName())
+                return false;
+
+            skipSpace();
+
+            if (! startsWith ("="))
+                return false;
+
+            ++p;
+            skipSpace();
+
+            if (! startsWith ("\""))
+                return false;
+
+            for (++p; p != end && *p != '"'; ++p)
+                if (*p == '<' || *p == '&')
+                    return false;
+
+            if (p == end)
+                return false;
+
+            ++p;
+        }
+    }
+
+    /** True when the text's exponent, if any, has at most four digits: every
+        double needs fewer, and the framework's number reader overflows an
+        int on a longer one. */
+    bool hasShortExponent (const juce::String& text)
+    {
+        const int e = text.indexOfAnyOf ("eE");
+
+        if (e < 0)
+            return true;
+
+        auto exponent = text.substring (e + 1);
+
+        if (exponent.startsWithChar ('+') || exponent.startsWithChar ('-'))
+            exponent = exponent.substring (1);
+
+        return exponent.length() <= 4;
+    }
+
     std::optional<double> parseNormalisedValue (const juce::String& text)
     {
         auto trimmed = text.trim();
 
-        if (trimmed.isEmpty())
+        if (trimmed.isEmpty() || ! hasShortExponent (trimmed))
             return {};
 
         auto start = trimmed.getCharPointer();
@@ -77,7 +179,17 @@ namespace SavedState
         if (textLength <= 0 || textLength > (juce::int64) sizeInBytes - blobHeaderSize)
             return {};
 
-        auto xml = juce::parseXML (juce::String::fromUTF8 (bytes + blobHeaderSize, (int) textLength));
+        const auto* text = bytes + blobHeaderSize;
+
+        if (! hasStateShape (text, text + textLength))
+            return {};
+
+        // The framework's strings take valid UTF-8 only: a sequence cut
+        // short at the end would make its parser read past the text.
+        if (! juce::CharPointer_UTF8::isValidString (text, (int) textLength))
+            return {};
+
+        auto xml = juce::parseXML (juce::String::fromUTF8 (text, (int) textLength));
 
         if (xml == nullptr || ! xml->hasTagName (tagName))
             return {};

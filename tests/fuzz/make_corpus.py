@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the saved-state fuzzer's seed corpus into corpus/ beside this file:
 valid blobs and every kind of damage a stored project may bring. Run it again
-after changing it; the files are kept in the repository."""
+after changing it; the files are kept in the repository. Files named found-*
+are inputs the fuzzer found that once failed; this script leaves them alone."""
 
 import os
 import struct

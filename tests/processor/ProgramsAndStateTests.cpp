@@ -42,6 +42,19 @@ namespace
         return block;
     }
 
+    /** The same around raw bytes, which need not be valid UTF-8. */
+    juce::MemoryBlock blobAroundBytes (const std::string& bytes)
+    {
+        juce::MemoryBlock block;
+        juce::MemoryOutputStream out (block, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) bytes.size());
+        out.write (bytes.data(), bytes.size());
+        out.writeByte (0);
+        out.flush();
+        return block;
+    }
+
     struct StateTest  : ::testing::Test
     {
         OstrelEqAudioProcessor processor;
@@ -190,11 +203,12 @@ TEST_F (StateTest, BadAttributesLeaveTheirValuesAlone)
     processor.setParameter (3, 0.6f);    // LowMidGain
     processor.setParameter (9, 0.4f);    // HighMidGain
     processor.setParameter (10, 0.3f);   // HighMidQ
+    processor.setParameter (12, 0.2f);   // HighGain
 
     const juce::String text =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <MYPLUGINSETTINGS LowFreq=\"0.3\" LowGain=\"loud\" "
         "LowMidFreq=\"inf\" LowMidGain=\"0.7x\" MidFreq=\" 0.125 \" Colour=\"red\" NewKnob=\"0.9\" "
-        "MidGain=\"-0\" HighMidGain=\"1.5\" HighMidQ=\"-0.25\" "
+        "MidGain=\"-0\" HighMidGain=\"1.5\" HighMidQ=\"-0.25\" HighGain=\"0.e-30805684210526315789\" "
         "current_program=\"12\"/>";
     const auto blob = blobAround (text);
     processor.setStateInformation (blob.getData(), (int) blob.getSize());
@@ -206,6 +220,7 @@ TEST_F (StateTest, BadAttributesLeaveTheirValuesAlone)
     EXPECT_EQ (processor.getParameter (5), 0.125f);         // white space around a number is fine
     EXPECT_EQ (processor.getParameter (9), 0.4f);           // above 1
     EXPECT_EQ (processor.getParameter (10), 0.3f);          // below 0
+    EXPECT_EQ (processor.getParameter (12), 0.2f);          // an exponent no double has
     EXPECT_FALSE (std::signbit (processor.getParameter (6))); // "-0" is 0
     EXPECT_EQ (processor.getParameter (6), 0.0f);
     EXPECT_EQ (processor.getParameter (7), 0.3023f);        // missing
@@ -245,6 +260,16 @@ TEST_F (StateTest, ABadBlobChangesNothingAtAll)
         { "another tag",          blobAround ("<?xml version=\"1.0\"?> <OTHERSETTINGS MidFreq=\"0.8\" current_program=\"1\"/>") },
         { "not XML",              blobAround ("MidFreq=0.8") },
         { "plain text",           juce::MemoryBlock ("MidFreq=0.8", 11) },
+        { "a comment inside",     blobAround ("<MYPLUGINSETTINGS MidFreq=\"0.8\"><!-- x --></MYPLUGINSETTINGS>") },
+        { "single quotes",        blobAround ("<MYPLUGINSETTINGS MidFreq='0.8'/>") },
+        // A four-byte sequence begun on the text's last byte: decoding it
+        // would read past the end.
+        { "cut UTF-8 sequence",   blobAroundBytes ("<?xml version=\"1.0\"?> <MYPLUGINSETTINGS MidFreq=\"0.8\xf0") },
+        { "invalid UTF-8",        blobAroundBytes ("<?xml version=\"1.0\"?> <MYPLUGINSETTINGS MidFreq=\"0.8\" x=\"\xdf\xdf\xb7\"/>") },
+        // Deep enough to exhaust the stack of a recursive parser.
+        { "deeply nested tags",   blobAround ("<?xml version=\"1.0\"?> <MYPLUGINSETTINGS MidFreq=\"0.8\">"
+                                              + juce::String::repeatedString ("<a>", 300000)
+                                              + juce::String::repeatedString ("</a>", 300000) + "</MYPLUGINSETTINGS>") },
     };
 
     for (const auto& c : cases)
