@@ -65,10 +65,30 @@ TEST_F (CliFixture, AMidBellAt1415HzPeaksThereAtItsGain)
     EXPECT_NEAR ((*peak)[1], 12.0, 0.05);
     EXPECT_NEAR (std::log2 ((*peak)[0] / 1415.0), 0.0, 0.025);   // within the grid's spacing
 
-    // Flat far from the bell; the phase stays within its wrap.
+    // Flat far from the bell.
     EXPECT_NEAR (csv.rows.front()[1], 0.0, 0.1);
-    for (const auto& row : csv.rows)
-        EXPECT_LE (std::abs (row[2]), 180.0 + 1.0e-9);
+
+    // Against the flat chain (its output stage turns the phase too), a lift
+    // leads below its centre, lags above it and turns nothing at it.
+    ASSERT_EQ (run ({ "response", "-o", "flat.png", "--csv", "flat.csv" }).exitCode, 0);
+    const auto flat = readCsv (file ("flat.csv"));
+    ASSERT_EQ (flat.rows.size(), csv.rows.size());
+
+    const auto phaseTurnAt = [&] (double hz)
+    {
+        size_t nearest = 0;
+
+        for (size_t i = 0; i < csv.rows.size(); ++i)
+            if (std::abs (std::log (csv.rows[i][0] / hz)) < std::abs (std::log (csv.rows[nearest][0] / hz)))
+                nearest = i;
+
+        EXPECT_EQ (csv.rows[nearest][0], flat.rows[nearest][0]);
+        return std::remainder (csv.rows[nearest][2] - flat.rows[nearest][2], 360.0);
+    };
+
+    EXPECT_NEAR (phaseTurnAt (1415.0), 0.0, 3.0);
+    EXPECT_GT (phaseTurnAt (1000.0), 10.0);
+    EXPECT_LT (phaseTurnAt (2000.0), -10.0);
 
     const auto plot = juce::ImageFileFormat::loadFrom (file ("bell.png"));
     ASSERT_TRUE (plot.isValid());
