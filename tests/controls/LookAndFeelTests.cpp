@@ -249,8 +249,8 @@ TEST (LookAndFeel, DoubleClickOpensTheValueEditorWithAllTextSelected)
     for (int i = 0; i < 20 && ! editor->hasKeyboardFocus (true); ++i)
         TestSupport::runPendingMessages();
 
-    if (editor->hasKeyboardFocus (true))
-        EXPECT_EQ (editor->getHighlightedRegion(), juce::Range<int> (0, editor->getTotalNumChars()));
+    ASSERT_TRUE (editor->hasKeyboardFocus (true));
+    EXPECT_EQ (editor->getHighlightedRegion(), juce::Range<int> (0, editor->getTotalNumChars()));
 
     EXPECT_EQ (editor->getText(), knob.getTextFromValue (0.25));
     box->hideEditor (true);
