@@ -55,6 +55,14 @@ TEST_F (HostFixture, ReportsTheIdentityAHostShows)
     EXPECT_TRUE (d.category.contains ("Fx")) << d.category;
     EXPECT_FALSE (d.isInstrument);
 
+    // The VST3 factory names the maker and no contacts (the LV2 bundle has
+    // them, see HostFormatsTests): their text is not in the binary at all.
+    juce::MemoryBlock binary;
+    ASSERT_TRUE (bundle().getChildFile ("Contents/x86_64-linux/Lumarin.so").loadFileAsData (binary));
+    const char contact[] = "qorv.audio";
+    const auto* bytes = static_cast<const char*> (binary.getData());
+    EXPECT_EQ (std::search (bytes, bytes + binary.getSize(), contact, contact + 10), bytes + binary.getSize());
+
     EXPECT_EQ (plugin->getName(), "Lumarin");
     EXPECT_EQ (plugin->getLatencySamples(), 0);
     EXPECT_FALSE (plugin->acceptsMidi());
