@@ -29,20 +29,8 @@ namespace
         return juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8, (int) blob.getSize() - 9);
     }
 
-    /** A blob in the framework's layout around any text. */
-    juce::MemoryBlock blobAround (const juce::String& text)
-    {
-        juce::MemoryBlock block;
-        juce::MemoryOutputStream out (block, false);
-        out.writeInt (0x21324356);
-        out.writeInt ((int) text.getNumBytesAsUTF8());
-        out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
-        out.writeByte (0);
-        out.flush();
-        return block;
-    }
-
-    /** The same around raw bytes, which need not be valid UTF-8. */
+    /** A blob in the framework's layout around any bytes, which need not
+        be valid UTF-8. */
     juce::MemoryBlock blobAroundBytes (const std::string& bytes)
     {
         juce::MemoryBlock block;
@@ -53,6 +41,12 @@ namespace
         out.writeByte (0);
         out.flush();
         return block;
+    }
+
+    /** The same around a text. */
+    juce::MemoryBlock blobAround (const juce::String& text)
+    {
+        return blobAroundBytes (text.toStdString());
     }
 
     struct StateTest  : ::testing::Test
