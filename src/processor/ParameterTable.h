@@ -7,9 +7,9 @@
     Each row gives the parameter's name, default, kind, the mapping from its
     normalised value to what the user reads, and the control that shows it on
     the panel. The coefficient update, the host texts, the typed-value reader,
-    the knob classes, the editor and the artwork generator (tools/artwork, which parses the rows of
-    this file: keep one row per line) all read this table, so a range is
-    changed here and nowhere else.
+    the knob classes, the editor and the artwork generator (tools/artwork,
+    which parses the rows of this file: keep one row per line) all read this
+    table, so a range is changed here and nowhere else.
 */
 namespace ParameterTable
 {
