@@ -126,6 +126,17 @@ namespace ParameterTable
         return entries[index].mapping.start + entries[index].mapping.span * v;
     }
 
+    /** Hertz in one of the frequency unit typed after a number, given
+        lower-cased without white space: "k…" (k, khz) is kilohertz, "hz…"
+        hertz; 0 when the text names no frequency unit. */
+    constexpr double hertzPerTypedUnit (const char* unit) noexcept
+    {
+        if (unit[0] == 'k')
+            return 1000.0;
+
+        return unit[0] == 'h' && unit[1] == 'z' ? 1.0 : 0.0;
+    }
+
     /** start + span × v in 64 bits, in hertz: a frequency parameter's value
         as the designs take it, whatever unit the user reads it in. */
     constexpr double hertzValue (int index, double v) noexcept

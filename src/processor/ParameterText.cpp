@@ -70,18 +70,6 @@ namespace
 
         return std::nullopt;
     }
-
-    /** Hertz in one of the unit that a typed text names, or 0 when it names none. */
-    double typedFrequencyUnit (const juce::String& unitText)
-    {
-        if (unitText.startsWith ("k"))
-            return 1000.0;
-
-        if (unitText.startsWith ("hz"))
-            return 1.0;
-
-        return 0.0;
-    }
 }
 
 juce::String parameterTextAt (int index, double storedValue)
@@ -134,7 +122,7 @@ std::optional<double> parameterValueFromText (int index, const juce::String& typ
     if (m.unit == Unit::hertz || m.unit == Unit::kilohertz)
     {
         const auto unitText = text.substring (length).removeCharacters (" \t").toLowerCase();
-        const auto typedUnit = typedFrequencyUnit (unitText);
+        const auto typedUnit = hertzPerTypedUnit (unitText.toRawUTF8());
         const auto ownUnit = hertzPerUnit (m.unit);
 
         if (typedUnit != 0.0 && typedUnit != ownUnit)

@@ -24,7 +24,7 @@ namespace
                                     "unknown parameter \"Loudness\"; valid names: LowFreq, LowGain", "out.wav" },
         { "malformed value",        { "render", "in.wav", "-o", "out.wav", "--set", "LowGain=loud" }, 2, "malformed value", "out.wav" },
         { "setting without =",      { "render", "in.wav", "-o", "out.wav", "--set", "LowGain" }, 2, "NAME=VALUE", "out.wav" },
-        { "unit of another kind",   { "render", "in.wav", "-o", "out.wav", "--set", "HighMidFreq=3.5dB" }, 2, "kHz or Hz", "out.wav" },
+        { "unit of another kind",   { "render", "in.wav", "-o", "out.wav", "--set", "HighMidFreq=3.5dB" }, 2, "HighMidFreq is set in kHz or Hz (1.8 kHz to 16.0 kHz)", "out.wav" },
         { "frequency beyond range", { "render", "in.wav", "-o", "out.wav", "--set", "LowpassFreq=23000Hz" }, 2,
                                     "LowpassFreq goes from 5.0 kHz to 22.0 kHz", "out.wav" },
         { "on/off for a knob",      { "render", "in.wav", "-o", "out.wav", "--set", "MidGain=on" }, 2, "malformed value", "out.wav" },

@@ -3,6 +3,8 @@
 #include "CliError.h"
 #include "HostedPlugin.h"
 
+#include <processor/ParameterTable.h>
+
 #include <regex>
 
 namespace
@@ -15,12 +17,11 @@ namespace
 
     std::string quoted (const juce::String& s)   { return "\"" + s.toStdString() + "\""; }
 
-    /** Hertz in one of a frequency unit as typed ("Hz", "kHz", "k"), or 0
-        when the text names none. */
+    /** Hertz in one of a frequency unit as typed, read as the value boxes
+        read it; 0 when the text names none. */
     double hertzPer (const juce::String& unit)
     {
-        const auto u = unit.removeCharacters (" ").toLowerCase();
-        return u == "hz" ? 1.0 : (u == "khz" || u == "k") ? 1000.0 : 0.0;
+        return ParameterTable::hertzPerTypedUnit (unit.removeCharacters (" \t").toLowerCase().toRawUTF8());
     }
 
     /** True when the plug-in answered an end of the range for a number that
@@ -97,7 +98,7 @@ float ParameterAssignment::resolve (const HostedPlugin& plugin) const
         if (suffix.isNotEmpty() && ! suffix.equalsIgnoreCase (unit) && ! otherFrequencyUnit)
             throw Cli::usage ("malformed value in " + quoted (toString()) + ": " + name.toStdString() + " is set in "
                               + (unit.isEmpty() ? std::string ("plain numbers") : unit.toStdString())
-                              + (ownHertz != 0.0 ? std::string (" or Hz") : std::string())
+                              + (ownHertz == 0.0 ? std::string() : ownHertz == 1.0 ? std::string (" or kHz") : std::string (" or Hz"))
                               + range.toStdString() + ", or normalised with a trailing n");
 
         // The plug-in reads the text exactly as its value box reads typed text.
