@@ -8,6 +8,7 @@
 #include "../editor/OstrelEqAudioProcessorEditor.h"
 
 #include <cmath>
+#include <thread>
 
 //==============================================================================
 OstrelEqAudioProcessor::OstrelEqAudioProcessor()
@@ -16,26 +17,12 @@ OstrelEqAudioProcessor::OstrelEqAudioProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
     random.setSeedRandomly();
-
-    for (const auto& entry : ParameterTable::entries)
-        parameters.set (entry.name, entry.storedWhole ? juce::var ((int) entry.defaultValue)
-                                                      : juce::var (entry.defaultValue));
-
-    defaultParameters = parameters;
     active.outputGain = 1.0f;
 
     chains = std::make_unique<SectionChains>();
 
-    sampleRate = 44100.0f;
-    random.setSeedRandomly();
-
+    // Every slot, like the live values, starts at the defaults.
     programs = std::make_unique<ProgramSlot[]> (numProgramSlots);
-
-    for (int slot = 0; slot < numProgramSlots; ++slot)
-        for (int i = 0; i < parameters.size(); ++i)
-            programs[slot].values.set (parameters.getName (i), *parameters.getVarPointerAt (i));
-
-    currentProgram = 0;
 
     // Hosts reach the parameters through these objects, in index order; they
     // forward to the indexed operations below.
@@ -95,7 +82,7 @@ const juce::String OstrelEqAudioProcessor::getParameterName (int index)
     if (! juce::isPositiveAndBelow (index, ParameterTable::numParameters))
         return {};
 
-    return parameters.getName (index).toString();
+    return ParameterTable::entries[index].name;
 }
 
 float OstrelEqAudioProcessor::getParameter (int index)
@@ -103,8 +90,7 @@ float OstrelEqAudioProcessor::getParameter (int index)
     if (! juce::isPositiveAndBelow (index, ParameterTable::numParameters))
         return 0.0f;
 
-    const juce::SpinLock::ScopedLockType lock (storeLock);
-    return (float) (double) parameters.getValueAt (index);
+    return (float) parameters.get (index);
 }
 
 float OstrelEqAudioProcessor::getParameterDefaultValue (int index)
@@ -112,7 +98,7 @@ float OstrelEqAudioProcessor::getParameterDefaultValue (int index)
     if (! juce::isPositiveAndBelow (index, ParameterTable::numParameters))
         return 0.0f;
 
-    return (float) (double) defaultParameters.getValueAt (index);
+    return (float) ParameterTable::entries[index].defaultValue;
 }
 
 void OstrelEqAudioProcessor::setParameter (int index, float newValue)
@@ -131,7 +117,7 @@ const juce::String OstrelEqAudioProcessor::getParameterText (int index)
     if (! juce::isPositiveAndBelow (index, ParameterTable::numParameters))
         return parameterText ({}, 0.0);
 
-    return parameterText (parameters.getName (index).toString(), (double) getParameter (index));
+    return parameterText (ParameterTable::entries[index].name, (double) getParameter (index));
 }
 
 const juce::String OstrelEqAudioProcessor::getInputChannelName (int channelIndex) const   { return juce::String (channelIndex + 1); }
@@ -166,8 +152,7 @@ float OstrelEqAudioProcessor::getParameterByName (const juce::String& name)
     if (index < 0)
         return 0.0f;
 
-    const juce::SpinLock::ScopedLockType lock (storeLock);
-    return (float) (double) parameters.getValueAt (index);
+    return (float) parameters.get (index);
 }
 
 void OstrelEqAudioProcessor::setParameterByName (const juce::String& name, float value)
@@ -184,28 +169,20 @@ void OstrelEqAudioProcessor::setParameterByName (const juce::String& name, float
 
 int OstrelEqAudioProcessor::getParameterIndexByName (const juce::String& name)
 {
-    // The keys never change after construction, so no lock is needed here.
-    for (int i = 0; i < parameters.size(); ++i)
-        if (parameters.getName (i).toString() == name)
-            return i;
-
-    return -1;
+    return ParameterTable::indexOf (name.toRawUTF8());
 }
 
 void OstrelEqAudioProcessor::storeValue (int index, double value)
 {
-    const juce::SpinLock::ScopedLockType lock (storeLock);
-
-    // Assigning a double to an existing var neither allocates nor moves the entry.
-    *parameters.getVarPointerAt (index) = value;
-    *programs[currentProgram].values.getVarPointerAt (index) = value;
+    // The live values are the current program's: its slot is written when
+    // another program is selected, so a change is one store here.
+    parameters.set (index, value);
     noteChanged (1u << index);
 }
 
-void OstrelEqAudioProcessor::noteChanged (std::uint32_t changed) noexcept
+void OstrelEqAudioProcessor::noteChanged (std::uint32_t changedBits) noexcept
 {
-    changedParameters |= changed;
-    ++storeVersion;
+    pendingChanges.fetch_or (changedBits);
 }
 
 //==============================================================================
@@ -217,15 +194,13 @@ void OstrelEqAudioProcessor::setCurrentProgram (int index)
     if (! juce::isPositiveAndBelow (index, numHostPrograms))
         return;
 
+    // The live values go to the slot being left and the new slot's come in,
+    // each value in one exchange: automation arriving meanwhile lands in
+    // one program or the other, never in neither.
+    if (const int previous = currentProgram.exchange (index); previous != index)
     {
-        const juce::SpinLock::ScopedLockType lock (storeLock);
-        currentProgram = index;
-
-        const auto& slot = programs[index].values;
-
-        // Copied by position: the slot holds the same names in the same order.
-        for (int i = 0; i < parameters.size(); ++i)
-            *parameters.getVarPointerAt (i) = i < slot.size() ? (double) slot.getValueAt (i) : 0.0;
+        for (int i = 0; i < ParameterTable::numParameters; ++i)
+            programs[previous].values.set (i, parameters.exchange (i, programs[index].values.get (i)));
 
         noteChanged (allParameters);
     }
@@ -255,18 +230,8 @@ void OstrelEqAudioProcessor::changeProgramName (int index, const juce::String& n
 //==============================================================================
 void OstrelEqAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    float rate;
-    std::uint64_t version;
-    const auto values = snapshotValues (rate, version);
-
-    int program;
-    {
-        const juce::SpinLock::ScopedLockType lock (storeLock);
-        program = currentProgram;
-    }
-
     destData.reset();
-    copyXmlToBinary (*SavedState::createElement (values, program), destData);
+    copyXmlToBinary (*SavedState::createElement (parameters.snapshot(), currentProgram.load()), destData);
 }
 
 void OstrelEqAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -276,24 +241,21 @@ void OstrelEqAudioProcessor::setStateInformation (const void* data, int sizeInBy
     if (! contents.has_value())
         return;
 
+    // The state names the current program and the values it plays; the
+    // program that was current keeps what it played in its slot.
+    if (const auto program = contents->currentProgram; program.has_value()
+                                                        && juce::isPositiveAndBelow (*program, numHostPrograms))
     {
-        const juce::SpinLock::ScopedLockType lock (storeLock);
-
-        if (const auto program = contents->currentProgram; program.has_value()
-                                                            && juce::isPositiveAndBelow (*program, numHostPrograms))
-            currentProgram = *program;
-
-        for (int i = 0; i < ParameterTable::numParameters; ++i)
-        {
-            if (const auto& value = contents->values[i]; value.has_value())
-            {
-                *parameters.getVarPointerAt (i) = *value;
-                *programs[currentProgram].values.getVarPointerAt (i) = *value;
-            }
-        }
-
-        noteChanged (allParameters);
+        if (const int previous = currentProgram.exchange (*program); previous != *program)
+            for (int i = 0; i < ParameterTable::numParameters; ++i)
+                programs[previous].values.set (i, parameters.get (i));
     }
+
+    for (int i = 0; i < ParameterTable::numParameters; ++i)
+        if (const auto& value = contents->values[i]; value.has_value())
+            parameters.set (i, *value);
+
+    noteChanged (allParameters);
 
     redesignAndBroadcast();
 }
@@ -301,8 +263,7 @@ void OstrelEqAudioProcessor::setStateInformation (const void* data, int sizeInBy
 //==============================================================================
 float OstrelEqAudioProcessor::getDesignSampleRate() const
 {
-    const juce::SpinLock::ScopedLockType lock (storeLock);
-    return sampleRate;
+    return sampleRate.load();
 }
 
 void OstrelEqAudioProcessor::setRandomSeed (juce::int64 seed)
@@ -310,33 +271,10 @@ void OstrelEqAudioProcessor::setRandomSeed (juce::int64 seed)
     random.setSeed (seed);
 }
 
-ChainSettings OstrelEqAudioProcessor::getLatestSettings() const
-{
-    const juce::SpinLock::ScopedLockType lock (storeLock);
-    return latestSettings;
-}
-
-ParameterValues OstrelEqAudioProcessor::snapshotValues (float& rate, std::uint64_t& version) const
-{
-    ParameterValues values;
-    const juce::SpinLock::ScopedLockType lock (storeLock);
-
-    for (int i = 0; i < ParameterTable::numParameters; ++i)
-        values[i] = (double) parameters.getValueAt (i);
-
-    rate = sampleRate;
-    version = storeVersion.load();
-    return values;
-}
-
 void OstrelEqAudioProcessor::updateFilters (float newSampleRate)
 {
-    {
-        const juce::SpinLock::ScopedLockType lock (storeLock);
-        sampleRate = newSampleRate;
-        noteChanged (0);
-    }
-
+    sampleRate.store (newSampleRate);
+    noteChanged (rateChange);
     redesignAndBroadcast();
 }
 
@@ -346,85 +284,89 @@ void OstrelEqAudioProcessor::redesignAndBroadcast()
     sendChangeMessage();
 }
 
-void OstrelEqAudioProcessor::redesignFromStore()
+// Combining update: the thread that holds updaterBusy designs until no change
+// is pending; a thread that finds the flag taken returns at once and leaves
+// its change to the holder. So no thread waits, and once changes stop the
+// published set is the one designed from the final values. The argument
+// needs the default sequentially consistent atomics: a writer sets its
+// pending bit before it tries the flag, the holder clears the flag before it
+// looks at the pending bits again.
+bool OstrelEqAudioProcessor::takeUpdater() noexcept
 {
-    // Combining update: the thread that holds updaterBusy designs and publishes
-    // until its snapshot is the newest store version; a thread that finds the
-    // flag taken returns at once and leaves its change to the holder. So no
-    // thread waits, and once changes stop the published set is the one
-    // designed from the final values. The ordering argument needs the default
-    // sequentially consistent atomics: a writer bumps storeVersion before it
-    // tries the flag, the holder clears the flag before it rereads the version.
-    for (;;)
+    bool expected = false;
+    return updaterBusy.compare_exchange_strong (expected, true);
+}
+
+bool OstrelEqAudioProcessor::releaseUpdater() noexcept
+{
+    updaterBusy.store (false);
+    return pendingChanges.load() != 0;
+}
+
+void OstrelEqAudioProcessor::redesignFromStore() noexcept
+{
+    while (takeUpdater())
     {
-        bool expected = false;
+        designPending();
 
-        if (! updaterBusy.compare_exchange_strong (expected, true))
-            return;
-
-        // Only what the changes since the last design reach is designed
-        // again: the sections that read a changed value, the head gain, the
-        // switches. Every design is a pure function of the values, so the
-        // set equals a fresh full design of the current values.
-        float rate;
-        std::uint64_t version;
-        std::uint32_t changed;
-
-        {
-            const juce::SpinLock::ScopedLockType lock (storeLock);
-            changed = changedParameters;
-            changedParameters = 0;
-
-            for (auto bits = changed; bits != 0; bits &= bits - 1)
-            {
-                const int i = __builtin_ctz (bits);
-                designedValues[i] = (double) parameters.getValueAt (i);
-            }
-
-            rate = sampleRate;
-            version = storeVersion.load();
-        }
-
-        SectionMask stale = rate != designedRate ? (1u << numSections) - 1u : 0u;
-
-        for (auto bits = changed; bits != 0; bits &= bits - 1)
-            stale |= sectionsReading (__builtin_ctz (bits));
-
-        for (auto bits = stale; bits != 0; bits &= bits - 1)
-        {
-            const int s = __builtin_ctz (bits);
-            freshDesigns[s] = designSection (s, designedValues, rate);
-        }
-
-        const bool gainChanged = (changed & (1u << ParameterTable::outgain)) != 0;
-        const float gain = gainChanged ? designOutputGain (designedValues) : 0.0f;
-
-        // Only this thread writes latestSettings (it holds updaterBusy), so it
-        // may read it without the lock; readers on other threads take it.
-        {
-            const juce::SpinLock::ScopedLockType lock (storeLock);
-
-            for (auto bits = stale; bits != 0; bits &= bits - 1)
-            {
-                const int s = __builtin_ctz (bits);
-                latestSettings.sections[s] = freshDesigns[s];
-            }
-
-            if (gainChanged)
-                latestSettings.outputGain = gain;
-
-            if ((changed & switchParameters) != 0)
-                designSwitches (designedValues, latestSettings);
-        }
-
-        designedRate = rate;
-        exchange.publish (latestSettings);
-
-        updaterBusy.store (false);
-
-        if (storeVersion.load() == version)
+        if (! releaseUpdater())
             return;
     }
+}
+
+void OstrelEqAudioProcessor::designPending() noexcept
+{
+    // Only what the changes since the last design reach is designed again:
+    // the sections that read a changed value, the head gain, the switches.
+    // Every design is a pure function of the values, so the set equals a
+    // fresh full design of the current values. A value written after it is
+    // read here sets its bit again, and the holder comes round once more.
+    const auto changed = pendingChanges.exchange (0);
+
+    if (changed == 0)
+        return;
+
+    for (auto bits = changed & allParameters; bits != 0; bits &= bits - 1)
+    {
+        const int i = __builtin_ctz (bits);
+        designedValues[i] = parameters.get (i);
+    }
+
+    const float rate = sampleRate.load();
+    SectionMask stale = rate != designedRate ? (1u << numSections) - 1u : 0u;
+
+    for (auto bits = changed & allParameters; bits != 0; bits &= bits - 1)
+        stale |= sectionsReading (__builtin_ctz (bits));
+
+    for (auto bits = stale; bits != 0; bits &= bits - 1)
+    {
+        const int s = __builtin_ctz (bits);
+        latestSettings.sections[s] = designSection (s, designedValues, rate);
+    }
+
+    if ((changed & (1u << ParameterTable::outgain)) != 0)
+        latestSettings.outputGain = designOutputGain (designedValues);
+
+    if ((changed & switchParameters) != 0)
+        designSwitches (designedValues, latestSettings);
+
+    designedRate = rate;
+    exchange.publish (latestSettings);
+}
+
+ChainSettings OstrelEqAudioProcessor::getLatestSettings()
+{
+    // Off the audio thread only: this one may wait for the designing thread.
+    while (! takeUpdater())
+        std::this_thread::yield();
+
+    designPending();
+    const auto settings = latestSettings;
+
+    if (releaseUpdater())
+        redesignFromStore();
+
+    return settings;
 }
 
 //==============================================================================

@@ -3,6 +3,7 @@
 #include "ChainSettings.h"
 #include "CoefficientExchange.h"
 #include "SectionChains.h"
+#include "ParameterStore.h"
 #include "ParameterTable.h"
 #include "ProgramSlot.h"
 
@@ -16,15 +17,17 @@
     It owns the 25 parameter values, the program slots, the saved state, the
     eighteen filter sections and the coefficient update that designs them, and
     it runs the audio callback. Every change of the sound takes one path: the
-    value is stored (in the parameter store and the current program slot),
-    then updateFilters redesigns the sections it touches, publishes the whole
+    value is stored (the live values are the current program's; a program's
+    slot takes them when another program is selected), then the update
+    redesigns the sections it touches, publishes the whole
     set and broadcasts a change.
 
     Threads: host automation calls setParameter on the audio thread or the
-    message thread, the editor calls from the message thread. The parameter
-    store is guarded by a short spin lock held only while numbers are copied;
-    designs are handed to the audio thread through a lock-free triple buffer
-    (see updateFilters and processBlock).
+    message thread, the editor calls from the message thread. Nothing here
+    takes a lock: the values are atomic, the update is combining (a thread
+    that finds another designing leaves its change to it) and designs reach
+    the audio thread through a lock-free triple buffer (see updateFilters and
+    processBlock).
 */
 class OstrelEqAudioProcessor  : public juce::AudioProcessor,
                                 public juce::ChangeBroadcaster
@@ -114,9 +117,10 @@ public:
         that thread picks this change up before it finishes. */
     void updateFilters (float newSampleRate);
 
-    /** The newest coefficient set the update has designed (the one the next
-        audio block will use). For inspection on the message thread. */
-    ChainSettings getLatestSettings() const;
+    /** The coefficient set designed from the current values: the one the
+        next audio block will use. For inspection, off the audio thread: if
+        another thread is designing at that moment, this waits for it. */
+    ChainSettings getLatestSettings();
 
     /** Restarts the colouring stage's generator from a known seed, for
         reproducible renders. Call while no block is being processed. */
@@ -129,17 +133,21 @@ private:
     //==============================================================================
     void storeValue (int index, double value);
 
-    /** Every write to the parameter store calls this, holding storeLock, with
-        the parameters it wrote (bit i = index i): the update designs from it. */
-    void noteChanged (std::uint32_t changedParameterBits) noexcept;
-    ParameterValues snapshotValues (float& rate, std::uint64_t& version) const;
-    void redesignFromStore();
+    /** Every write to the values or the rate calls this with what it wrote
+        (bit i = parameter i, rateChange for the rate); the update designs
+        what the bits reach. */
+    void noteChanged (std::uint32_t changedBits) noexcept;
+
+    bool takeUpdater() noexcept;
+    bool releaseUpdater() noexcept;   // true when changes arrived meanwhile
+    void designPending() noexcept;
+    void redesignFromStore() noexcept;
     void redesignAndBroadcast();   // updateFilters at the stored rate
     void resetNonFiniteMemories() noexcept;
 
     //==============================================================================
-    juce::NamedValueSet parameters;
-    juce::NamedValueSet defaultParameters;
+    // The live values: the current program's.
+    ParameterStore parameters;
 
     // Both channels' section memories; only the audio callback touches them.
     std::unique_ptr<SectionChains> chains;
@@ -151,39 +159,36 @@ private:
     // gain (outputGain) and the switch flags that the running callback uses.
     ChainSettings active;
 
-    float sampleRate = 44100.0f;
+    std::atomic<float> sampleRate { 44100.0f };
 
     juce::Random random;
 
     std::unique_ptr<ProgramSlot[]> programs;
-    int currentProgram = 0;
+    std::atomic<int> currentProgram { 0 };
 
     //==============================================================================
     static constexpr int numProgramSlots = 11;
     static constexpr int numHostPrograms = 10;
 
-    // Guards the numbers in the parameter store, the program slots' values,
-    // sampleRate and latestSettings. Held only while numbers are copied.
-    mutable juce::SpinLock storeLock;
-    std::atomic<std::uint64_t> storeVersion { 0 };
+    static constexpr std::uint32_t allParameters = (1u << ParameterTable::numParameters) - 1u;
+    static constexpr std::uint32_t rateChange = 1u << 31;
+    static_assert (ParameterTable::numParameters < 31, "one bit per parameter, and one for the rate");
 
-    // Set while one thread designs; the others leave their change to it.
+    // What was written since the updater last looked; everything at first,
+    // so the first update designs every section.
+    std::atomic<std::uint32_t> pendingChanges { allParameters | rateChange };
+
+    // Held by the one thread that designs; the others leave their change to it.
     std::atomic<bool> updaterBusy { false };
 
     CoefficientExchange exchange;
-    ChainSettings latestSettings;   // the newest published set; written by the updater only
 
-    // Parameters written since the updater last read the store (under
-    // storeLock); all of them at first, so the first update designs everything.
-    static constexpr std::uint32_t allParameters = (1u << ParameterTable::numParameters) - 1u;
-    std::uint32_t changedParameters = allParameters;
-
-    // The updating thread's record of the values and rate latestSettings was
-    // designed from (touched only while it holds updaterBusy), so that the
-    // next update redesigns only what the changes reach.
+    // Touched only by the thread holding updaterBusy: the newest set, and the
+    // values and rate it was designed from, so that the next update
+    // redesigns only what the changes reach.
+    ChainSettings latestSettings;
     ParameterValues designedValues;
     float designedRate = 0.0f;   // 0: nothing designed yet
-    BiquadCoefficients freshDesigns[numSections];   // designed, not yet copied under the lock
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstrelEqAudioProcessor)
 };

@@ -64,7 +64,6 @@ namespace ParameterTable
     {
         const char* name;       ///< host name, store key, state attribute, knob property
         double defaultValue;    ///< normalised default
-        bool storedWhole;       ///< default kept as a whole number (int var), not a double
         Kind kind;
         Mapping mapping;
         PanelControl control;
@@ -72,31 +71,31 @@ namespace ParameterTable
 
     constexpr Entry entries[numParameters] =
     {
-        { "LowFreq",      0.1852,              false, Kind::knob,  { 30.0,  270.0,  Unit::hertz,     " Hz",  1, Precision::single }, { "LF",       KnobClass::lowFreq,      2, 225,  24, 73, 78, true  } },
-        { "LowGain",      0.5,                 false, Kind::knob,  { -12.0, 24.0,   Unit::decibel,   " dB",  1, Precision::single }, { "LFGain",   KnobClass::gain,        10, 261, 116, 70, 83, true  } },
-        { "LowMidFreq",   0.5,                 false, Kind::knob,  { 50.0,  350.0,  Unit::hertz,     " Hz",  1, Precision::single }, { "LMF",      KnobClass::lowMidFreq,   4, 426,  27, 68, 80, true  } },
-        { "LowMidGain",   0.5,                 false, Kind::knob,  { -12.0, 24.0,   Unit::decibel,   " dB",  1, Precision::single }, { "LMFGain",  KnobClass::gain,        11, 376, 115, 68, 82, true  } },
-        { "LowMidQ",      0.3023,              false, Kind::knob,  { 0.7,   4.3,    Unit::none,      "",     1, Precision::wide   }, { "LMFWidth", KnobClass::width,        3, 326,  24, 70, 83, true  } },
-        { "MidFreq",      0.5,                 false, Kind::knob,  { 330.0, 2170.0, Unit::hertz,     " Hz",  1, Precision::single }, { "MF",       KnobClass::midFreq,     13, 587, 117, 65, 80, true  } },
-        { "MidGain",      0.5,                 false, Kind::knob,  { -12.0, 24.0,   Unit::decibel,   " dB",  1, Precision::single }, { "MFGain",   KnobClass::gain,         5, 538,  26, 65, 81, true  } },
-        { "MidQ",         0.3023,              false, Kind::knob,  { 0.7,   4.3,    Unit::none,      "",     1, Precision::wide   }, { "MFWidth",  KnobClass::width,       12, 491, 116, 65, 79, true  } },
-        { "HighMidFreq",  0.5,                 false, Kind::knob,  { 1.8,   14.2,   Unit::kilohertz, " kHz", 1, Precision::wide   }, { "HMF",      KnobClass::highMidFreq,  7, 743,  23, 72, 79, true  } },
-        { "HighMidGain",  0.5,                 false, Kind::knob,  { -12.0, 24.0,   Unit::decibel,   " dB",  1, Precision::single }, { "HMFGain",  KnobClass::gain,        14, 697, 115, 69, 80, true  } },
-        { "HighMidQ",     0.3023,              false, Kind::knob,  { 0.7,   4.3,    Unit::none,      "",     1, Precision::wide   }, { "HMFWidth", KnobClass::width,        6, 649,  24, 68, 79, true  } },
-        { "HighFreq",     0.5,                 false, Kind::knob,  { 2.5,   22.5,   Unit::kilohertz, " kHz", 1, Precision::wide   }, { "HF",       KnobClass::highFreq,     8, 842,  24, 74, 81, true  } },
-        { "HighGain",     0.5,                 false, Kind::knob,  { -12.0, 24.0,   Unit::decibel,   " dB",  1, Precision::single }, { "HFGain",   KnobClass::gain,        15, 809, 115, 73, 85, true  } },
-        { "Outgain",      0.5,                 false, Kind::knob,  { -12.0, 24.0,   Unit::decibel,   " dB",  1, Precision::single }, { "Outgain",  KnobClass::gain,         1, 127,  24, 79, 80, true  } },
-        { "Bypass",       0.0,                 true,  Kind::onOff, { 0.0,   1.0,    Unit::none,      "",     1, Precision::single }, { "Bypass",   KnobClass::none,         0,  63,  56, 27, 31, false } },
-        { "LMF_In",       1.0,                 true,  Kind::onOff, { 0.0,   1.0,    Unit::none,      "",     1, Precision::single }, { "LMFIn",    KnobClass::none,         0, 398,  51, 27, 31, false } },
-        { "MF_In",        1.0,                 true,  Kind::onOff, { 0.0,   1.0,    Unit::none,      "",     1, Precision::single }, { "MFIn",     KnobClass::none,         0, 558, 104, 27, 31, false } },
-        { "HMF_In",       1.0,                 true,  Kind::onOff, { 0.0,   1.0,    Unit::none,      "",     1, Precision::single }, { "HMFIn",    KnobClass::none,         0, 713,  53, 27, 31, false } },
-        { "LPHP_In",      0.0,                 true,  Kind::onOff, { 0.0,   1.0,    Unit::none,      "",     1, Precision::single }, { "LPHPIn",   KnobClass::none,         0, 925,   7, 27, 31, false } },
-        { "Lowcut_In",    1.0,                 true,  Kind::onOff, { 0.0,   1.0,    Unit::none,      "",     1, Precision::single }, { nullptr,    KnobClass::none,         0,   0,   0,  0,  0, false } },
-        { "LF_In",        1.0,                 true,  Kind::onOff, { 0.0,   1.0,    Unit::none,      "",     1, Precision::single }, { "LFIn",     KnobClass::none,         0, 221,   5, 27, 31, false } },
-        { "Highcut_In",   1.0,                 true,  Kind::onOff, { 0.0,   1.0,    Unit::none,      "",     1, Precision::single }, { nullptr,    KnobClass::none,         0,   0,   0,  0,  0, false } },
-        { "HF_In",        1.0,                 true,  Kind::onOff, { 0.0,   1.0,    Unit::none,      "",     1, Precision::single }, { "HFIn",     KnobClass::none,         0, 896,   6, 27, 31, false } },
-        { "HighpassFreq", 0.05684210526315789, false, Kind::knob,  { 10.0,  190.0,  Unit::hertz,     " Hz",  1, Precision::single }, { "Highpass", KnobClass::lowFreq,      9, 163, 115, 77, 86, true  } },
-        { "LowpassFreq",  1.0,                 true,  Kind::knob,  { 5.0,   17.0,   Unit::kilohertz, " kHz", 1, Precision::single }, { "Lowpass",  KnobClass::highFreq,    16, 904, 115, 76, 83, true  } },
+        { "LowFreq",      0.1852,              Kind::knob,  { 30.0,  270.0,  Unit::hertz,     " Hz",  1, Precision::single }, { "LF",       KnobClass::lowFreq,      2, 225,  24, 73, 78, true  } },
+        { "LowGain",      0.5,                 Kind::knob,  { -12.0, 24.0,   Unit::decibel,   " dB",  1, Precision::single }, { "LFGain",   KnobClass::gain,        10, 261, 116, 70, 83, true  } },
+        { "LowMidFreq",   0.5,                 Kind::knob,  { 50.0,  350.0,  Unit::hertz,     " Hz",  1, Precision::single }, { "LMF",      KnobClass::lowMidFreq,   4, 426,  27, 68, 80, true  } },
+        { "LowMidGain",   0.5,                 Kind::knob,  { -12.0, 24.0,   Unit::decibel,   " dB",  1, Precision::single }, { "LMFGain",  KnobClass::gain,        11, 376, 115, 68, 82, true  } },
+        { "LowMidQ",      0.3023,              Kind::knob,  { 0.7,   4.3,    Unit::none,      "",     1, Precision::wide   }, { "LMFWidth", KnobClass::width,        3, 326,  24, 70, 83, true  } },
+        { "MidFreq",      0.5,                 Kind::knob,  { 330.0, 2170.0, Unit::hertz,     " Hz",  1, Precision::single }, { "MF",       KnobClass::midFreq,     13, 587, 117, 65, 80, true  } },
+        { "MidGain",      0.5,                 Kind::knob,  { -12.0, 24.0,   Unit::decibel,   " dB",  1, Precision::single }, { "MFGain",   KnobClass::gain,         5, 538,  26, 65, 81, true  } },
+        { "MidQ",         0.3023,              Kind::knob,  { 0.7,   4.3,    Unit::none,      "",     1, Precision::wide   }, { "MFWidth",  KnobClass::width,       12, 491, 116, 65, 79, true  } },
+        { "HighMidFreq",  0.5,                 Kind::knob,  { 1.8,   14.2,   Unit::kilohertz, " kHz", 1, Precision::wide   }, { "HMF",      KnobClass::highMidFreq,  7, 743,  23, 72, 79, true  } },
+        { "HighMidGain",  0.5,                 Kind::knob,  { -12.0, 24.0,   Unit::decibel,   " dB",  1, Precision::single }, { "HMFGain",  KnobClass::gain,        14, 697, 115, 69, 80, true  } },
+        { "HighMidQ",     0.3023,              Kind::knob,  { 0.7,   4.3,    Unit::none,      "",     1, Precision::wide   }, { "HMFWidth", KnobClass::width,        6, 649,  24, 68, 79, true  } },
+        { "HighFreq",     0.5,                 Kind::knob,  { 2.5,   22.5,   Unit::kilohertz, " kHz", 1, Precision::wide   }, { "HF",       KnobClass::highFreq,     8, 842,  24, 74, 81, true  } },
+        { "HighGain",     0.5,                 Kind::knob,  { -12.0, 24.0,   Unit::decibel,   " dB",  1, Precision::single }, { "HFGain",   KnobClass::gain,        15, 809, 115, 73, 85, true  } },
+        { "Outgain",      0.5,                 Kind::knob,  { -12.0, 24.0,   Unit::decibel,   " dB",  1, Precision::single }, { "Outgain",  KnobClass::gain,         1, 127,  24, 79, 80, true  } },
+        { "Bypass",       0.0,                  Kind::onOff, { 0.0,   1.0,    Unit::none,      "",     1, Precision::single }, { "Bypass",   KnobClass::none,         0,  63,  56, 27, 31, false } },
+        { "LMF_In",       1.0,                  Kind::onOff, { 0.0,   1.0,    Unit::none,      "",     1, Precision::single }, { "LMFIn",    KnobClass::none,         0, 398,  51, 27, 31, false } },
+        { "MF_In",        1.0,                  Kind::onOff, { 0.0,   1.0,    Unit::none,      "",     1, Precision::single }, { "MFIn",     KnobClass::none,         0, 558, 104, 27, 31, false } },
+        { "HMF_In",       1.0,                  Kind::onOff, { 0.0,   1.0,    Unit::none,      "",     1, Precision::single }, { "HMFIn",    KnobClass::none,         0, 713,  53, 27, 31, false } },
+        { "LPHP_In",      0.0,                  Kind::onOff, { 0.0,   1.0,    Unit::none,      "",     1, Precision::single }, { "LPHPIn",   KnobClass::none,         0, 925,   7, 27, 31, false } },
+        { "Lowcut_In",    1.0,                  Kind::onOff, { 0.0,   1.0,    Unit::none,      "",     1, Precision::single }, { nullptr,    KnobClass::none,         0,   0,   0,  0,  0, false } },
+        { "LF_In",        1.0,                  Kind::onOff, { 0.0,   1.0,    Unit::none,      "",     1, Precision::single }, { "LFIn",     KnobClass::none,         0, 221,   5, 27, 31, false } },
+        { "Highcut_In",   1.0,                  Kind::onOff, { 0.0,   1.0,    Unit::none,      "",     1, Precision::single }, { nullptr,    KnobClass::none,         0,   0,   0,  0,  0, false } },
+        { "HF_In",        1.0,                  Kind::onOff, { 0.0,   1.0,    Unit::none,      "",     1, Precision::single }, { "HFIn",     KnobClass::none,         0, 896,   6, 27, 31, false } },
+        { "HighpassFreq", 0.05684210526315789, Kind::knob,  { 10.0,  190.0,  Unit::hertz,     " Hz",  1, Precision::single }, { "Highpass", KnobClass::lowFreq,      9, 163, 115, 77, 86, true  } },
+        { "LowpassFreq",  1.0,                  Kind::knob,  { 5.0,   17.0,   Unit::kilohertz, " kHz", 1, Precision::single }, { "Lowpass",  KnobClass::highFreq,    16, 904, 115, 76, 83, true  } },
     };
 
     /** The order in which the editor creates its controls and re-reads their

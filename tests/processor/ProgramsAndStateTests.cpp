@@ -163,6 +163,28 @@ TEST_F (StateTest, RestoringGivesBackTheSameBytes)
     EXPECT_EQ (restored.getParameter (0), 0.9f);
 }
 
+TEST_F (StateTest, RestoringAnotherProgramLeavesTheOneThatPlayedInItsSlot)
+{
+    processor.setParameter (0, 0.9f);   // program 0
+    processor.setParameter (6, 0.25f);
+
+    // A state for program 3 that names only MidGain: the rest keeps playing.
+    const auto blob = blobAround ("<MYPLUGINSETTINGS MidGain=\"0.75\" current_program=\"3\"/>");
+    processor.setStateInformation (blob.getData(), (int) blob.getSize());
+
+    EXPECT_EQ (processor.getCurrentProgram(), 3);
+    EXPECT_EQ (processor.getParameter (0), 0.9f);
+    EXPECT_EQ (processor.getParameter (6), 0.75f);
+
+    processor.setCurrentProgram (0);
+    EXPECT_EQ (processor.getParameter (0), 0.9f);
+    EXPECT_EQ (processor.getParameter (6), 0.25f);
+
+    processor.setCurrentProgram (3);
+    EXPECT_EQ (processor.getParameter (0), 0.9f);
+    EXPECT_EQ (processor.getParameter (6), 0.75f);
+}
+
 TEST_F (StateTest, RestoringUpdatesTheSoundAndBroadcastsOnce)
 {
     OstrelEqAudioProcessor source;

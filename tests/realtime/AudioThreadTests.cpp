@@ -3,13 +3,16 @@
 // AudioThreadCounters.h).
 //
 // The callback alone must do none of them. Host automation delivered on the
-// audio thread runs the coefficient update there; its only contact with the
-// framework is the change broadcast, which posts one message per delivery
-// to the message thread (the message itself is preallocated by the
-// broadcaster; further changes before the delivery post nothing). What one
-// post costs on Linux is spelt out at the end of the second test.
+// audio thread, as the VST3 wrapper delivers it, runs the coefficient update
+// there without a lock; the processor's only contact with the framework is
+// the change broadcast, which posts one message per delivery to the message
+// thread (the message itself is preallocated by the broadcaster; further
+// changes before the delivery post nothing). What one post costs on Linux,
+// and what the wrapper's own path adds, is spelt out at the end of the
+// second test.
 
 #include "AudioThreadCounters.h"
+#include "HostAutomation.h"
 #include "MessageLoop.h"
 
 #include <processor/OstrelEqAudioProcessor.h>
@@ -151,7 +154,7 @@ TEST_F (AudioThreadTest, HostAutomationPostsOneChangeMessagePerDeliveryAndNothin
     constexpr int deliveries = 20, blocksPerDelivery = 8;
     ASSERT_EQ (processor.getParameters().size(), ParameterTable::numParameters);
     AudioThreadCounters::Counts total;
-    long changes = 0;
+    long changes = 0, delivered = 0;
 
     for (int d = 0; d < deliveries; ++d)
     {
@@ -162,7 +165,7 @@ TEST_F (AudioThreadTest, HostAutomationPostsOneChangeMessagePerDeliveryAndNothin
             juce::AudioBuffer<float> buffer (2, maxBlock);
             buffer.clear();
             std::mt19937 r ((unsigned) d);
-            long ownChanges = 0;
+            long ownChanges = 0, ownDelivered = 0;
 
             AudioThreadCounters::start();
 
@@ -172,7 +175,7 @@ TEST_F (AudioThreadTest, HostAutomationPostsOneChangeMessagePerDeliveryAndNothin
                 {
                     const int index = (int) (r() % 14);
                     const float value = (float) (r() % 1025) / 1024.0f;
-                    processor.getParameters()[index]->setValue (value);   // as the VST3 wrapper does
+                    ownDelivered += TestSupport::deliverAutomation (*processor.getParameters()[index], value) ? 1 : 0;
                 }
 
                 // A host's buffer: the same memory, the block's length.
@@ -188,6 +191,7 @@ TEST_F (AudioThreadTest, HostAutomationPostsOneChangeMessagePerDeliveryAndNothin
             total.writes += c.writes;
             total.yields += c.yields;
             changes += ownChanges;
+            delivered += ownDelivered;
         });
 
         audio.join();
@@ -198,8 +202,9 @@ TEST_F (AudioThreadTest, HostAutomationPostsOneChangeMessagePerDeliveryAndNothin
         ASSERT_EQ (listener.calls, before + 1) << "delivery " << d;
     }
 
-    std::cout << deliveries << " deliveries, " << changes << " automated changes on the audio thread: "
-              << total << std::endl;
+    std::cout << deliveries << " deliveries, " << changes << " automation points (" << delivered
+              << " new values) on the audio thread: " << total << std::endl;
+    ASSERT_GT (delivered, changes / 2);
 
     // The framework's post, once per delivery (juce_linux_Messaging.cpp,
     // InternalMessageQueue::postMessage): the queue's mutex is locked, the
@@ -208,16 +213,14 @@ TEST_F (AudioThreadTest, HostAutomationPostsOneChangeMessagePerDeliveryAndNothin
     // storage is given back whenever the message thread empties it
     // (ReferenceCountedArray::removeAndReturn shrinks to fit), so the add
     // allocates it afresh: one allocation per post, freed on the message thread.
+    // Besides that, the wrapper itself locks each parameter's listener list
+    // once per new value (AudioProcessorParameter::
+    // sendValueChangedMessageToListeners), uncontended while no editor or
+    // host listener is being added. The processor adds no lock of its own.
     EXPECT_EQ (total.allocations, deliveries);
     EXPECT_EQ (total.frees, 0);
-    EXPECT_EQ (total.mutexLocks, 2 * deliveries);
+    EXPECT_EQ (total.mutexLocks, 2 * deliveries + delivered);
     EXPECT_EQ (total.writes, deliveries);
     EXPECT_EQ (total.yields, 0);
-
-    // Not the framework's: the processor's own store guard (a spin lock,
-    // uncontended here), entered to store the value, to snapshot the store
-    // for the design and to keep the newest set for the editor. It must
-    // stay bounded per change; an audio thread that finds it taken spins
-    // and then yields.
-    EXPECT_LE (total.spinLocks, 3 * changes);
+    EXPECT_EQ (total.spinLocks, 0);
 }

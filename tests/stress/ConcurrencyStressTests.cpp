@@ -6,6 +6,7 @@
 // sanitizer builds), every coefficient set the callback takes is checked for
 // tearing and the set in use at the end is compared with a fresh design.
 
+#include "HostAutomation.h"
 #include "MessageLoop.h"
 
 #include <processor/CoefficientDesign.h>
@@ -41,7 +42,7 @@ namespace
         audio thread: through the processor's parameter object. */
     void automate (OstrelEqAudioProcessor& p, int index, float value)
     {
-        p.getParameters()[index]->setValue (value);
+        TestSupport::deliverAutomation (*p.getParameters()[index], value);
     }
 
     /** A state blob with every value drawn afresh and a random program. */

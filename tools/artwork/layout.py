@@ -142,7 +142,7 @@ SWITCH_CENTRE_Y = 14.5
 VALUE_BOX = (50, 11, 68)  # filled in from the header by load()
 
 _ROW_RE = re.compile(
-    r'\{\s*"(\w+)"\s*,\s*[-+\d.eE]+\s*,\s*(?:true|false)\s*,\s*Kind::(\w+)\s*,'
+    r'\{\s*"(\w+)"\s*,\s*[-+\d.eE]+\s*,\s*Kind::(\w+)\s*,'
     r'\s*\{\s*([-+\d.eE]+)\s*,\s*([-+\d.eE]+)\s*,\s*Unit::(\w+)\s*,\s*"[^"]*"\s*,\s*(\d+)\s*,\s*Precision::\w+\s*\}\s*,'
     r'\s*\{\s*(nullptr|"\w+")\s*,\s*KnobClass::(\w+)\s*,\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*,'
     r'\s*(?:true|false)\s*\}\s*\}')
