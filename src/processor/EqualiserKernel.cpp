@@ -341,6 +341,14 @@ namespace
                 const long long hiRuns = stageRuns (2 * j + 1, t, numSamples) ? -1 : 0;
                 const __m256d runs = _mm256_castsi256_pd (_mm256_set_epi64x (hiRuns, hiRuns, loRuns, loRuns));
 
+                // Neither stage runs (not started, or finished): only the
+                // history moves on.
+                if ((loRuns | hiRuns) == 0)
+                {
+                    before[j] = y1[j];
+                    continue;
+                }
+
                 const __m256d in = pairInput (j, input, before);
                 const __m256d y = sectionOutput (j, in);
                 before[j] = y1[j];
@@ -355,47 +363,124 @@ namespace
     };
 
     //==========================================================================
+    /** The arithmetic of a 128- or 256-bit tail register, in the AVX-512
+        path's encoding. */
+    LUMARIN_AVX512 __m128d vectorMul (__m128d a, __m128d b) noexcept   { return _mm_mul_pd (a, b); }
+    LUMARIN_AVX512 __m128d vectorAdd (__m128d a, __m128d b) noexcept   { return _mm_add_pd (a, b); }
+    LUMARIN_AVX512 __m128d vectorSub (__m128d a, __m128d b) noexcept   { return _mm_sub_pd (a, b); }
+    LUMARIN_AVX512 __m128d vectorKeep (__m128d old, __mmask8 runs, __m128d fresh) noexcept { return _mm_mask_mov_pd (old, runs, fresh); }
+    LUMARIN_AVX512 __m256d vectorMul (__m256d a, __m256d b) noexcept   { return _mm256_mul_pd (a, b); }
+    LUMARIN_AVX512 __m256d vectorAdd (__m256d a, __m256d b) noexcept   { return _mm256_add_pd (a, b); }
+    LUMARIN_AVX512 __m256d vectorSub (__m256d a, __m256d b) noexcept   { return _mm256_sub_pd (a, b); }
+    LUMARIN_AVX512 __m256d vectorKeep (__m256d old, __mmask8 runs, __m256d fresh) noexcept { return _mm256_mask_mov_pd (old, runs, fresh); }
+
+    /** The register of an AVX-512 pipeline's one- or two-stage tail. */
+    template <int tailStages> struct TailRegister     { using Type = __m128d; };
+    template <>               struct TailRegister<2>  { using Type = __m256d; };
+
     /** Four consecutive stages of both channels per 512-bit register: lane
         2s + ch holds stage 4j + s of channel ch, skewed by two like
-        AvxPipeline. Slots past the last stage are dummies with zero
+        AvxPipeline. One or two stages left over after the full registers
+        (five, six, nine sections) go to a 128- or 256-bit tail register,
+        which costs a quarter or half of a full one; three left over take a
+        fourth full register. Slots past the last stage are dummies with zero
         coefficients whose memories are never stored.
     */
     template <int numStages>
     struct Avx512Pipeline
     {
-        static constexpr int numRegisters = (numStages + 3) / 4;
+        static constexpr int tailStages = numStages >= 4 && numStages % 4 != 3 ? numStages % 4 : 0;
+        static constexpr int numRegisters = (numStages - tailStages + 3) / 4;
+        static constexpr int firstTailStage = 4 * numRegisters;
         static constexpr int lag = 2 * (numStages - 1);
+        using Tail = typename TailRegister<tailStages>::Type;
 
         __m512d b0[numRegisters], b1[numRegisters], b2[numRegisters], a1[numRegisters], a2[numRegisters];
         __m512d x1[numRegisters], x2[numRegisters], y1[numRegisters], y2[numRegisters];
         __m512d before[numRegisters];
 
+        // The tail register (unused without tail stages).
+        Tail tailB0, tailB1, tailB2, tailA1, tailA2;
+        Tail tailX1, tailX2, tailY1, tailY2, tailBefore;
+
+        LUMARIN_AVX512 static void storeTail (double* dest, Tail v) noexcept
+        {
+            if constexpr (tailStages == 2)
+                _mm256_store_pd (dest, v);
+            else
+                _mm_store_pd (dest, v);
+        }
+
+        /** Lanes 2s and 2s + 1 of a register from four 128-bit pieces. */
+        LUMARIN_AVX512 static __m512d fromPieces (__m128d p0, __m128d p1, __m128d p2, __m128d p3) noexcept
+        {
+            const __m256d low  = _mm256_insertf128_pd (_mm256_castpd128_pd256 (p0), p1, 1);
+            const __m256d high = _mm256_insertf128_pd (_mm256_castpd128_pd256 (p2), p3, 1);
+            return _mm512_insertf64x4 (_mm512_castpd256_pd512 (low), high, 1);
+        }
+
+        LUMARIN_AVX512 static Tail tailFromPieces (__m128d p0, [[maybe_unused]] __m128d p1) noexcept
+        {
+            if constexpr (tailStages == 2)
+                return _mm256_insertf128_pd (_mm256_castpd128_pd256 (p0), p1, 1);
+            else
+                return p0;
+        }
+
+        /** The registers are assembled from 128-bit pieces (one stage of both
+            channels), each read straight from its record: writing the lanes
+            to memory one by one and reading them back as a vector would stall
+            every load, which cost more than the rest of a short block. */
         LUMARIN_AVX512 void load (const SectionAccess& access) noexcept
         {
+            const auto coefficient = [&access] (int stage, double BiquadCoefficients::* field)
+            {
+                return _mm_set1_pd (access.coefficients (stage, numStages).*field);
+            };
+
+            const auto memory = [&access] (int stage, double FilterSection::* field)
+            {
+                return _mm_set_pd (access.memory (stage, numStages, 1).*field, access.memory (stage, numStages, 0).*field);
+            };
+
             #pragma GCC unroll 8
             for (int j = 0; j < numRegisters; ++j)
             {
-                alignas (64) double c[5][8], m[4][8];
-
-                for (int slot = 0; slot < 4; ++slot)
-                {
-                    const int stage = 4 * j + slot;
-                    const BiquadCoefficients& k = access.coefficients (stage, numStages);
-
-                    for (int ch = 0; ch < 2; ++ch)
-                    {
-                        const int lane = 2 * slot + ch;
-                        const FilterSection& r = access.memory (stage, numStages, ch);
-                        c[0][lane] = k.b0; c[1][lane] = k.b1; c[2][lane] = k.b2; c[3][lane] = k.a1; c[4][lane] = k.a2;
-                        m[0][lane] = r.x1; m[1][lane] = r.x2; m[2][lane] = r.y1; m[3][lane] = r.y2;
-                    }
-                }
-
-                b0[j] = _mm512_load_pd (c[0]); b1[j] = _mm512_load_pd (c[1]); b2[j] = _mm512_load_pd (c[2]);
-                a1[j] = _mm512_load_pd (c[3]); a2[j] = _mm512_load_pd (c[4]);
-                x1[j] = _mm512_load_pd (m[0]); x2[j] = _mm512_load_pd (m[1]);
-                y1[j] = _mm512_load_pd (m[2]); y2[j] = _mm512_load_pd (m[3]);
+                const int s = 4 * j;
+                b0[j] = fromPieces (coefficient (s, &BiquadCoefficients::b0), coefficient (s + 1, &BiquadCoefficients::b0),
+                                    coefficient (s + 2, &BiquadCoefficients::b0), coefficient (s + 3, &BiquadCoefficients::b0));
+                b1[j] = fromPieces (coefficient (s, &BiquadCoefficients::b1), coefficient (s + 1, &BiquadCoefficients::b1),
+                                    coefficient (s + 2, &BiquadCoefficients::b1), coefficient (s + 3, &BiquadCoefficients::b1));
+                b2[j] = fromPieces (coefficient (s, &BiquadCoefficients::b2), coefficient (s + 1, &BiquadCoefficients::b2),
+                                    coefficient (s + 2, &BiquadCoefficients::b2), coefficient (s + 3, &BiquadCoefficients::b2));
+                a1[j] = fromPieces (coefficient (s, &BiquadCoefficients::a1), coefficient (s + 1, &BiquadCoefficients::a1),
+                                    coefficient (s + 2, &BiquadCoefficients::a1), coefficient (s + 3, &BiquadCoefficients::a1));
+                a2[j] = fromPieces (coefficient (s, &BiquadCoefficients::a2), coefficient (s + 1, &BiquadCoefficients::a2),
+                                    coefficient (s + 2, &BiquadCoefficients::a2), coefficient (s + 3, &BiquadCoefficients::a2));
+                x1[j] = fromPieces (memory (s, &FilterSection::x1), memory (s + 1, &FilterSection::x1),
+                                    memory (s + 2, &FilterSection::x1), memory (s + 3, &FilterSection::x1));
+                x2[j] = fromPieces (memory (s, &FilterSection::x2), memory (s + 1, &FilterSection::x2),
+                                    memory (s + 2, &FilterSection::x2), memory (s + 3, &FilterSection::x2));
+                y1[j] = fromPieces (memory (s, &FilterSection::y1), memory (s + 1, &FilterSection::y1),
+                                    memory (s + 2, &FilterSection::y1), memory (s + 3, &FilterSection::y1));
+                y2[j] = fromPieces (memory (s, &FilterSection::y2), memory (s + 1, &FilterSection::y2),
+                                    memory (s + 2, &FilterSection::y2), memory (s + 3, &FilterSection::y2));
                 before[j] = y2[j];
+            }
+
+            if constexpr (tailStages > 0)
+            {
+                const int s = firstTailStage;
+                tailB0 = tailFromPieces (coefficient (s, &BiquadCoefficients::b0), coefficient (s + 1, &BiquadCoefficients::b0));
+                tailB1 = tailFromPieces (coefficient (s, &BiquadCoefficients::b1), coefficient (s + 1, &BiquadCoefficients::b1));
+                tailB2 = tailFromPieces (coefficient (s, &BiquadCoefficients::b2), coefficient (s + 1, &BiquadCoefficients::b2));
+                tailA1 = tailFromPieces (coefficient (s, &BiquadCoefficients::a1), coefficient (s + 1, &BiquadCoefficients::a1));
+                tailA2 = tailFromPieces (coefficient (s, &BiquadCoefficients::a2), coefficient (s + 1, &BiquadCoefficients::a2));
+                tailX1 = tailFromPieces (memory (s, &FilterSection::x1), memory (s + 1, &FilterSection::x1));
+                tailX2 = tailFromPieces (memory (s, &FilterSection::x2), memory (s + 1, &FilterSection::x2));
+                tailY1 = tailFromPieces (memory (s, &FilterSection::y1), memory (s + 1, &FilterSection::y1));
+                tailY2 = tailFromPieces (memory (s, &FilterSection::y2), memory (s + 1, &FilterSection::y2));
+                tailBefore = tailY2;
             }
         }
 
@@ -417,6 +502,22 @@ namespace
                         access.storeMemory (4 * j + slot, ch, v[0][lane], v[1][lane], v[2][lane], v[3][lane]);
                     }
             }
+
+            if constexpr (tailStages > 0)
+            {
+                alignas (32) double v[4][4];
+                storeTail (v[0], tailX1);
+                storeTail (v[1], tailX2);
+                storeTail (v[2], tailY1);
+                storeTail (v[3], tailY2);
+
+                for (int slot = 0; slot < tailStages; ++slot)
+                    for (int ch = 0; ch < 2; ++ch)
+                    {
+                        const int lane = 2 * slot + ch;
+                        access.storeMemory (firstTailStage + slot, ch, v[0][lane], v[1][lane], v[2][lane], v[3][lane]);
+                    }
+            }
         }
 
         LUMARIN_AVX512 __m512d sectionOutput (int j, __m512d in) const noexcept
@@ -426,6 +527,15 @@ namespace
                                                                 _mm512_mul_pd (b2[j], x2[j])),
                                                  _mm512_mul_pd (a1[j], y1[j])),
                                   _mm512_mul_pd (a2[j], y2[j]));
+        }
+
+        LUMARIN_AVX512 Tail tailOutput (Tail in) const noexcept
+        {
+            return vectorSub (vectorSub (vectorAdd (vectorAdd (vectorMul (tailB0, in),
+                                                               vectorMul (tailB1, tailX1)),
+                                                    vectorMul (tailB2, tailX2)),
+                                         vectorMul (tailA1, tailY1)),
+                              vectorMul (tailA2, tailY2));
         }
 
         /** Register j's inputs: its own lanes moved up one stage, the lowest
@@ -439,13 +549,41 @@ namespace
             return _mm512_permutex2var_pd (history[j], _mm512_set_epi64 (5, 4, 3, 2, 1, 0, 15, 14), history[j - 1]);
         }
 
+        /** The tail's inputs: the last full register's last stage, and for
+            a two-stage tail its own first stage. */
+        LUMARIN_AVX512 Tail tailInput (const __m512d* history, Tail tailHistory) const noexcept
+        {
+            const __m128d fromLastRegister = _mm512_extractf64x2_pd (history[numRegisters - 1], 3);
+
+            if constexpr (tailStages == 2)
+                return _mm256_insertf128_pd (_mm256_castpd128_pd256 (fromLastRegister), _mm256_castpd256_pd128 (tailHistory), 1);
+            else
+                return fromLastRegister;
+        }
+
         LUMARIN_AVX512 __m128d lastOutput() const noexcept
         {
-            return _mm512_extractf64x2_pd (y1[numRegisters - 1], (numStages - 1) % 4);
+            if constexpr (tailStages == 1)
+                return tailY1;
+            else if constexpr (tailStages == 2)
+                return _mm256_extractf128_pd (tailY1, 1);
+            else
+                return _mm512_extractf64x2_pd (y1[numRegisters - 1], (numStages - 1) % 4);
         }
 
         LUMARIN_AVX512 __m128d step (__m128d input) noexcept
         {
+            // The tail first: it reads the last full register's history.
+            if constexpr (tailStages > 0)
+            {
+                const Tail in = tailInput (y2, tailY2);
+                const Tail y = tailOutput (in);
+                tailX2 = tailX1;
+                tailX1 = in;
+                tailY2 = tailY1;
+                tailY1 = y;
+            }
+
             #pragma GCC unroll 4
             for (int j = numRegisters - 1; j >= 0; --j)
             {
@@ -465,10 +603,36 @@ namespace
             #pragma GCC unroll 8
             for (int j = 0; j < numRegisters; ++j)
                 before[j] = y2[j];
+
+            tailBefore = tailY2;
         }
 
         LUMARIN_AVX512 __m128d stepMasked (__m128d input, int t, int numSamples) noexcept
         {
+            if constexpr (tailStages > 0)
+            {
+                __mmask8 runs = 0;
+
+                for (int slot = 0; slot < tailStages; ++slot)
+                    if (stageRuns (firstTailStage + slot, t, numSamples))
+                        runs = (__mmask8) (runs | (3u << (2 * slot)));
+
+                if (runs != 0)
+                {
+                    const Tail in = tailInput (before, tailBefore);
+                    const Tail y = tailOutput (in);
+                    tailX2 = vectorKeep (tailX2, runs, tailX1);
+                    tailX1 = vectorKeep (tailX1, runs, in);
+                    tailY2 = vectorKeep (tailY2, runs, tailY1);
+                    tailBefore = tailY1;
+                    tailY1 = vectorKeep (tailY1, runs, y);
+                }
+                else
+                {
+                    tailBefore = tailY1;
+                }
+            }
+
             #pragma GCC unroll 8
             for (int j = numRegisters - 1; j >= 0; --j)
             {
@@ -477,6 +641,15 @@ namespace
                 const __m512i sample = _mm512_sub_epi64 (_mm512_set1_epi64 (t), _mm512_set_epi64 (s3, s3, s2, s2, s1, s1, s0, s0));
                 const __mmask8 runs = _mm512_mask_cmplt_epi64_mask (_mm512_cmpge_epi64_mask (sample, _mm512_setzero_si512()),
                                                                     sample, _mm512_set1_epi64 (numSamples));
+
+                // A register none of whose stages runs (not started, or
+                // finished) only passes its history on.
+                if (runs == 0)
+                {
+                    before[j] = y1[j];
+                    continue;
+                }
+
                 const __m512d in = registerInput (j, input, before);
                 const __m512d y = sectionOutput (j, in);
                 before[j] = y1[j];
@@ -638,12 +811,18 @@ namespace
             const __m512i firstHalf  = _mm512_set_epi64 (11, 3, 10, 2, 9, 1, 8, 0);
             const __m512i secondHalf = _mm512_set_epi64 (15, 7, 14, 6, 13, 5, 12, 4);
 
+            // The states of the last group's third draws: the one of the
+            // chunk's last frame is the seed after the chunk.
+            __m512i last0 = _mm512_setzero_si512(), last1 = _mm512_setzero_si512();
+
             // A partial last group reads no input past `count` (masked load);
             // the scratch has room for the whole group.
             for (int i = 0; i < count; i += 8)
             {
                 const int n = std::min (8, count - i);
                 const auto valid = (__mmask8) ((1u << n) - 1u);
+                last0 = draws0.state[2];
+                last1 = draws1.state[2];
                 const __m512d c0 = colour (input0 + i, valid, g, draws0);
                 const __m512d c1 = seed1 != nullptr ? colour (input1 + i, valid, g, draws1) : _mm512_setzero_pd();
 
@@ -651,10 +830,18 @@ namespace
                 _mm512_store_pd (coloured + 2 * i + 8, _mm512_permutex2var_pd (c0, secondHalf, c1));
             }
 
-            seed0 = RandomSequence::advance (seed0, 3 * (uint64_t) count);
+            const int lastLane = (count - 1) % 8;
+            seed0 = seedInLane (last0, lastLane);
 
             if (seed1 != nullptr)
-                *seed1 = RandomSequence::advance (*seed1, 3 * (uint64_t) count);
+                *seed1 = seedInLane (last1, lastLane);
+        }
+
+        LUMARIN_AVX512 static int64_t seedInLane (__m512i states, int lane) noexcept
+        {
+            alignas (64) uint64_t v[8];
+            _mm512_store_si512 (v, states);
+            return (int64_t) (v[lane] & RandomSequence::seedMask);
         }
     };
 

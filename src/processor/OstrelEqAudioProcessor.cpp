@@ -8,6 +8,8 @@
 #include "../editor/OstrelEqAudioProcessorEditor.h"
 
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 #include <thread>
 
 //==============================================================================
@@ -381,6 +383,22 @@ void OstrelEqAudioProcessor::prepareToPlay (double newSampleRate, int)
     }
 }
 
+namespace
+{
+    /** The bits of x − x: none for every finite x, a NaN's otherwise. Or-ed
+        over many values this finds any infinity or NaN in one branch-free
+        pass, which the compiler runs on whole vectors. */
+    inline std::uint64_t nonFiniteBits (double x) noexcept
+    {
+        const double difference = x - x;
+        std::uint64_t bits;
+        std::memcpy (&bits, &difference, sizeof (bits));
+        return bits;
+    }
+
+    inline std::uint64_t nonFiniteBits (float x) noexcept   { return nonFiniteBits ((double) x); }
+}
+
 void OstrelEqAudioProcessor::resetNonFiniteMemories() noexcept
 {
     // One NaN or infinity in the input would otherwise stay in a recursive
@@ -389,6 +407,24 @@ void OstrelEqAudioProcessor::resetNonFiniteMemories() noexcept
     // beyond what a float output can carry, and they take many blocks to
     // decay: a non-finite all-pass memory (it stays so once any output
     // sample was not finite) clears the whole channel.
+    // The usual case, every memory finite, is one branch-free pass.
+    // The records are nothing but doubles; read as one array, the compiler
+    // takes them two or more at a time.
+    static_assert (std::is_standard_layout_v<FilterSection>
+                   && sizeof (SectionChains) == 2 * numSections * 4 * sizeof (double));
+    const auto* memories = reinterpret_cast<const double*> (chains->sections);
+
+    std::uint64_t nonFinite = 0;
+
+    for (int i = 0; i < 2 * numSections * 4; ++i)
+        nonFinite |= nonFiniteBits (memories[i]);
+
+    for (int channel = 0; channel < 2; ++channel)
+        nonFinite |= nonFiniteBits (allpassLastInput[channel]) | nonFiniteBits (allpassLastOutput[channel]);
+
+    if (nonFinite == 0)
+        return;
+
     for (int channel = 0; channel < 2; ++channel)
     {
         const bool outputWentBad = ! (std::isfinite (allpassLastInput[channel])

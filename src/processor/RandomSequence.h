@@ -67,12 +67,45 @@ namespace RandomSequence
         return (int64_t) (((uint64_t) seed * multiplier + increment) & seedMask);
     }
 
+    /** The maps of 1, 2, 4, … 2^63 steps. */
+    struct PowersOfTwo
+    {
+        Jump steps[64];
+    };
+
+    constexpr PowersOfTwo makePowersOfTwo() noexcept
+    {
+        PowersOfTwo powers;
+        Jump power { RandomSequence::multiplier, RandomSequence::increment };
+
+        for (auto& p : powers.steps)
+        {
+            p = power;
+            power = power.followedBy (power);
+        }
+
+        return powers;
+    }
+
+    inline constexpr PowersOfTwo powersOfTwo = makePowersOfTwo();
+
     /** The seed after `numSteps` steps; zero steps return the seed unchanged
-        (not even masked), as the framework's object would keep it. */
+        (not even masked), as the framework's object would keep it. The audio
+        kernel skips ahead a few times per block: the precomputed powers leave
+        one multiply-add per set bit of the count. (Powers of one map commute,
+        so the order in which they are applied does not matter.) */
     constexpr int64_t advance (int64_t seed, uint64_t numSteps) noexcept
     {
-        return numSteps == 0 ? seed
-                             : (int64_t) (jumpOf (numSteps).applyTo ((uint64_t) seed) & seedMask);
+        if (numSteps == 0)
+            return seed;
+
+        auto state = (uint64_t) seed;
+
+        for (int bit = 0; numSteps != 0; ++bit, numSteps >>= 1)
+            if ((numSteps & 1) != 0)
+                state = powersOfTwo.steps[bit].applyTo (state);
+
+        return (int64_t) (state & seedMask);
     }
 
     /** The 32 bits a state yields; valid on masked and unmasked states alike. */
