@@ -279,13 +279,18 @@ namespace
             for (double rate : rates)
                 for (int block : blockSizes)
                 {
-                    const double l = value (benchmarkName (peers[0], rate, block));
-                    const double p = value (benchmarkName (peers[1], rate, block));
-                    const double f = value (benchmarkName (peers[2], rate, block));
+                    const auto lName = benchmarkName (peers[0], rate, block);
+                    const auto pName = benchmarkName (peers[1], rate, block);
+                    const auto fName = benchmarkName (peers[2], rate, block);
+                    const double l = value (lName), p = value (pName), f = value (fName);
+
+                    // A row the benchmark filter left out is not printed.
+                    if (! (measured (lName) || measured (pName) || measured (fName)))
+                        continue;
 
                     std::printf ("%7d %6d %10s %14s %10s %16s %12s\n", (int) rate, block,
-                                 cell (l, "not loaded").c_str(), cell (p, "not loaded").c_str(), cell (f, "not loaded").c_str(),
-                                 cell (l / p, "-").c_str(), cell (l / f, "-").c_str());
+                                 cell (l, absence (lName)).c_str(), cell (p, absence (pName)).c_str(),
+                                 cell (f, absence (fName)).c_str(), cell (l / p, "-").c_str(), cell (l / f, "-").c_str());
                 }
 
             for (const auto& [name, message] : errors)
@@ -295,6 +300,18 @@ namespace
     private:
         std::map<std::string, double> nsPerFrame;
         std::map<std::string, std::string> errors;
+
+        bool measured (const std::string& name) const
+        {
+            return nsPerFrame.count (name) != 0 || errors.count (name) != 0;
+        }
+
+        /** What stands in a cell without a figure: a peer that failed to
+            load, or one the benchmark filter left out. */
+        const char* absence (const std::string& name) const
+        {
+            return errors.count (name) != 0 ? "not loaded" : "-";
+        }
 
         double value (const std::string& name) const
         {
