@@ -196,19 +196,69 @@ void OstrelEqAudioProcessor::setCurrentProgram (int index)
     if (! juce::isPositiveAndBelow (index, numHostPrograms))
         return;
 
+    requestedProgram.store (index);
+    switchToRequestedProgram();
+    redesignAndBroadcast();
+    sendChangeMessage();
+}
+
+// Program switches combine like the coefficient update. A host may select a
+// program on the audio thread (the VST3 program-change parameter) and on the
+// message thread at once, and two switches interleaved value by value would
+// scatter the programs' values. The thread holding programSwitchBusy
+// switches until the current program is the one last requested; a thread
+// that finds the flag taken leaves its request to the holder, and never waits.
+void OstrelEqAudioProcessor::switchToRequestedProgram() noexcept
+{
+    for (;;)
+    {
+        bool expected = false;
+
+        if (! programSwitchBusy.compare_exchange_strong (expected, true))
+            return;
+
+        switchProgram (requestedProgram.load());
+        programSwitchBusy.store (false);
+
+        if (requestedProgram.load() == currentProgram.load())
+            return;
+    }
+}
+
+void OstrelEqAudioProcessor::switchProgram (int index) noexcept
+{
+    const int previous = currentProgram.load();
+
+    if (previous == index)
+        return;
+
     // The live values go to the slot being left and the new slot's come in,
     // each value in one exchange: automation arriving meanwhile lands in
     // one program or the other, never in neither.
-    if (const int previous = currentProgram.exchange (index); previous != index)
+    for (int i = 0; i < ParameterTable::numParameters; ++i)
+        programs[previous].values.set (i, parameters.exchange (i, programs[index].values.get (i)));
+
+    currentProgram.store (index);
+    noteChanged (allParameters);
+}
+
+void OstrelEqAudioProcessor::holdProgramSwitches() noexcept
+{
+    // Off the audio thread only: this one may wait for a switch to finish.
+    for (bool expected = false; ! programSwitchBusy.compare_exchange_strong (expected, true); expected = false)
+        std::this_thread::yield();
+}
+
+void OstrelEqAudioProcessor::releaseProgramSwitches()
+{
+    programSwitchBusy.store (false);
+
+    // A switch requested meanwhile was left to this thread.
+    if (requestedProgram.load() != currentProgram.load())
     {
-        for (int i = 0; i < ParameterTable::numParameters; ++i)
-            programs[previous].values.set (i, parameters.exchange (i, programs[index].values.get (i)));
-
-        noteChanged (allParameters);
+        switchToRequestedProgram();
+        redesignAndBroadcast();
     }
-
-    redesignAndBroadcast();
-    sendChangeMessage();
 }
 
 const juce::String OstrelEqAudioProcessor::getProgramName (int index)
@@ -232,8 +282,14 @@ void OstrelEqAudioProcessor::changeProgramName (int index, const juce::String& n
 //==============================================================================
 void OstrelEqAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    // Not in the middle of a program switch, which would mix two programs.
+    holdProgramSwitches();
+    const auto values = parameters.snapshot();
+    const int program = currentProgram.load();
+    releaseProgramSwitches();
+
     destData.reset();
-    copyXmlToBinary (*SavedState::createElement (parameters.snapshot(), currentProgram.load()), destData);
+    copyXmlToBinary (*SavedState::createElement (values, program), destData);
 }
 
 void OstrelEqAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -243,14 +299,22 @@ void OstrelEqAudioProcessor::setStateInformation (const void* data, int sizeInBy
     if (! contents.has_value())
         return;
 
+    holdProgramSwitches();
+
     // The state names the current program and the values it plays; the
     // program that was current keeps what it played in its slot.
     if (const auto program = contents->currentProgram; program.has_value()
                                                         && juce::isPositiveAndBelow (*program, numHostPrograms))
     {
-        if (const int previous = currentProgram.exchange (*program); previous != *program)
+        requestedProgram.store (*program);
+
+        if (const int previous = currentProgram.load(); previous != *program)
+        {
             for (int i = 0; i < ParameterTable::numParameters; ++i)
                 programs[previous].values.set (i, parameters.get (i));
+
+            currentProgram.store (*program);
+        }
     }
 
     for (int i = 0; i < ParameterTable::numParameters; ++i)
@@ -258,6 +322,7 @@ void OstrelEqAudioProcessor::setStateInformation (const void* data, int sizeInBy
             parameters.set (i, *value);
 
     noteChanged (allParameters);
+    releaseProgramSwitches();
 
     redesignAndBroadcast();
 }

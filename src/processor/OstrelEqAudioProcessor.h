@@ -23,11 +23,14 @@
     set and broadcasts a change.
 
     Threads: host automation calls setParameter on the audio thread or the
-    message thread, the editor calls from the message thread. Nothing here
-    takes a lock: the values are atomic, the update is combining (a thread
-    that finds another designing leaves its change to it) and designs reach
-    the audio thread through a lock-free triple buffer (see updateFilters and
-    processBlock).
+    message thread, the editor calls from the message thread. Nothing the
+    audio thread may call takes a lock or waits: the values are atomic, the
+    coefficient update and program switches are combining (a thread that
+    finds another at work leaves its change to it) and designs reach the
+    audio thread through a lock-free triple buffer (see updateFilters and
+    processBlock). Only the state operations and getLatestSettings, which
+    hosts call off the audio thread, may wait for a switch or a design to
+    finish.
 */
 class OstrelEqAudioProcessor  : public juce::AudioProcessor,
                                 public juce::ChangeBroadcaster
@@ -138,6 +141,11 @@ private:
         what the bits reach. */
     void noteChanged (std::uint32_t changedBits) noexcept;
 
+    void switchToRequestedProgram() noexcept;
+    void switchProgram (int index) noexcept;   // holding programSwitchBusy
+    void holdProgramSwitches() noexcept;
+    void releaseProgramSwitches();
+
     bool takeUpdater() noexcept;
     bool releaseUpdater() noexcept;   // true when changes arrived meanwhile
     void designPending() noexcept;
@@ -165,6 +173,10 @@ private:
 
     std::unique_ptr<ProgramSlot[]> programs;
     std::atomic<int> currentProgram { 0 };
+
+    // The program last asked for, and the flag of the one thread switching.
+    std::atomic<int> requestedProgram { 0 };
+    std::atomic<bool> programSwitchBusy { false };
 
     //==============================================================================
     static constexpr int numProgramSlots = 11;

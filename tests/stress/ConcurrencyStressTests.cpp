@@ -237,3 +237,77 @@ TEST (ConcurrencyStress, AudioThreadAndMessageThreadNeverCorruptEachOther)
              #endif
               << std::endl;
 }
+
+//==============================================================================
+namespace
+{
+    /** A value that tells which program and parameter it belongs to. */
+    double marker (int program, int index)
+    {
+        return (double) (program * ParameterTable::numParameters + index + 1) / 1024.0;
+    }
+}
+
+// A host may select programs on two threads at once (the VST3 program-change
+// parameter on the audio thread, its program list on the message thread).
+// Every program starts with values that name it; however the switches
+// interleave, each program keeps exactly its own values, and no saved state
+// mixes two programs.
+TEST (ConcurrencyStress, ProgramSwitchesOnTwoThreadsKeepEveryProgramWhole)
+{
+    OstrelEqAudioProcessor processor;
+    processor.prepareToPlay (rate, maxBlock);
+
+    for (int p = 0; p < 10; ++p)
+    {
+        processor.setCurrentProgram (p);
+
+        for (int i = 0; i < ParameterTable::numParameters; ++i)
+            processor.setParameter (i, (float) marker (p, i));
+    }
+
+    constexpr int switchesPerThread = 20000;
+    std::atomic<long> mixedStates { 0 }, saves { 0 };
+
+    const auto switcher = [&] (unsigned seed, bool alsoSaves)
+    {
+        std::mt19937 r (seed);
+
+        for (int n = 0; n < switchesPerThread; ++n)
+        {
+            processor.setCurrentProgram ((int) (r() % 10));
+
+            if (alsoSaves && n % 16 == 0)
+            {
+                juce::MemoryBlock blob;
+                processor.getStateInformation (blob);
+                const auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+                const int program = xml->getIntAttribute ("current_program");
+
+                for (int i = 0; i < ParameterTable::numParameters; ++i)
+                    if (std::strtod (xml->getStringAttribute (ParameterTable::entries[i].name).toRawUTF8(), nullptr)
+                            != marker (program, i))
+                    {
+                        ++mixedStates;
+                        break;
+                    }
+
+                ++saves;
+            }
+        }
+    };
+
+    std::thread audio (switcher, 21u, false);
+    switcher (22u, true);
+    audio.join();
+
+    EXPECT_EQ (mixedStates.load(), 0) << "of " << saves.load() << " saved states";
+
+    for (int p = 0; p < 10; ++p)
+    {
+        processor.setCurrentProgram (p);
+
+        for (int i = 0; i < ParameterTable::numParameters; ++i)
+            ASSERT_EQ (processor.getParameter (i), (float) marker (p, i)) << "program " << p << ", parameter " << i;
+    }
+}
