@@ -4,8 +4,10 @@
 // automation and update costs beside the design work they stand for.
 //
 //   build/lumarin_bench [--benchmark_filter=...] [--benchmark_min_time=...]
+//                       [--benchmark_repetitions=N]   (the summary then uses the medians)
 
 #include "BenchSignals.h"
+#include "SummaryFigure.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -31,15 +33,15 @@ namespace
         {
             for (const auto& run : runs)
             {
-                if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                if (! isSummaryFigure (run))
                     continue;
 
                 // CPU time per iteration in ns.
-                nsPerIteration[run.benchmark_name()] = run.GetAdjustedCPUTime()
-                                                         * 1.0e9 / benchmark::GetTimeUnitMultiplier (run.time_unit);
+                const auto name = run.run_name.str();
+                nsPerIteration[name] = run.GetAdjustedCPUTime() * 1.0e9 / benchmark::GetTimeUnitMultiplier (run.time_unit);
 
                 if (auto c = run.counters.find ("ns_per_frame"); c != run.counters.end())
-                    nsPerFrame[run.benchmark_name()] = c->second.value * 1.0e9;   // the counter is in seconds
+                    nsPerFrame[name] = c->second.value * 1.0e9;   // the counter is in seconds
             }
 
             ConsoleReporter::ReportRuns (runs);

@@ -9,6 +9,7 @@
 
 #include "KnobSettings.h"
 #include "Lv2Host.h"
+#include "SummaryFigure.h"
 
 #include <dsp/BandResponseLookup.h>
 
@@ -257,13 +258,12 @@ namespace
         {
             for (const auto& run : runs)
             {
-                if (run.run_type != Run::RT_Iteration)
-                    continue;
-
                 if (run.error_occurred)
-                    errors[run.benchmark_name()] = run.error_message;
+                    errors[run.run_name.str()] = run.error_message;
+                else if (! isSummaryFigure (run))
+                    continue;
                 else if (auto c = run.counters.find ("ns_per_frame"); c != run.counters.end())
-                    nsPerFrame[run.benchmark_name()] = c->second.value * 1.0e9;   // the counter is in seconds
+                    nsPerFrame[run.run_name.str()] = c->second.value * 1.0e9;   // the counter is in seconds
             }
 
             ConsoleReporter::ReportRuns (runs);
