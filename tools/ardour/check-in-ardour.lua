@@ -5,6 +5,8 @@
 --   LD_LIBRARY_PATH=/usr/lib/ardour7 FORMAT=LV2  ardour7-lua tools/ardour/check-in-ardour.lua
 --   LD_LIBRARY_PATH=/usr/lib/ardour7 FORMAT=VST3 ardour7-lua tools/ardour/check-in-ardour.lua
 --
+--   RELOAD=1 ... then opens the saved session again and reports the restored plug-in.
+--
 -- The plug-in must be installed (./lumarin.sh install); for VST3, Ardour's
 -- scanner must have seen it once: /usr/lib/ardour7/ardour-vst3-scanner ~/.vst3/Lumarin.vst3
 
@@ -13,21 +15,31 @@ local dir = os.getenv ("SESSION_DIR") or ("/tmp/lumarin-ardour-" .. format)
 
 AudioEngine:set_backend ("None (Dummy)", "", "")
 AudioEngine:set_device_name ("Sine Wave 1K, 1/3 Oct")
-local s = create_session (dir, "lumarin", 48000)
-assert (s, "could not create a session in " .. dir)
 
-local track = s:new_audio_track (2, 2, nil, 1, "EQ", ARDOUR.PresentationInfo.max_order,
-                                 ARDOUR.TrackMode.Normal, true, false):front ()
-track:monitoring_control ():set_value (ARDOUR.MonitorChoice.MonitorInput, PBD.GroupControlDisposition.NoGroup)
+-- RELOAD=1 opens the session an earlier run saved and reports what the
+-- restored plug-in plays and shows.
+local reload = os.getenv ("RELOAD") == "1"
+local s = reload and load_session (dir, "lumarin") or create_session (dir, "lumarin", 48000)
+assert (s, "could not open a session in " .. dir)
 
-local plugin
-if format == "VST3" then
-  plugin = ARDOUR.LuaAPI.new_plugin (s, "Lumarin", ARDOUR.PluginType.VST3, "")
+local track, plugin
+if reload then
+  track = s:route_by_name ("EQ"):to_track ()
+  plugin = track:nth_plugin (0)
 else
-  plugin = ARDOUR.LuaAPI.new_plugin (s, "urn:qorv:lumarin", ARDOUR.PluginType.LV2, "")
+  track = s:new_audio_track (2, 2, nil, 1, "EQ", ARDOUR.PresentationInfo.max_order,
+                             ARDOUR.TrackMode.Normal, true, false):front ()
+  track:monitoring_control ():set_value (ARDOUR.MonitorChoice.MonitorInput, PBD.GroupControlDisposition.NoGroup)
+
+  if format == "VST3" then
+    plugin = ARDOUR.LuaAPI.new_plugin (s, "Lumarin", ARDOUR.PluginType.VST3, "")
+  else
+    plugin = ARDOUR.LuaAPI.new_plugin (s, "urn:qorv:lumarin", ARDOUR.PluginType.LV2, "")
+  end
+  assert (not plugin:isnil (), "Ardour did not find Lumarin as " .. format)
+  track:add_processor_by_index (plugin, 0, nil, true)
 end
-assert (not plugin:isnil (), "Ardour did not find Lumarin as " .. format)
-track:add_processor_by_index (plugin, 0, nil, true)
+assert (not plugin:isnil (), "no Lumarin on the track")
 
 -- Ardour's controls for the plug-in, by parameter name (LV2 properties are
 -- named after their URIs).
@@ -54,6 +66,11 @@ end
 
 local function set (name, value)
   controls[name]:set_value (value, PBD.GroupControlDisposition.NoGroup)
+end
+
+if reload then
+  report ("reloaded")
+  return
 end
 
 report ("defaults")
