@@ -8,7 +8,8 @@
 --   RELOAD=1 ... then opens the saved session again and reports the restored plug-in.
 --
 -- The plug-in must be installed (./lumarin.sh install); for VST3, Ardour's
--- scanner must have seen it once: /usr/lib/ardour7/ardour-vst3-scanner ~/.vst3/Lumarin.vst3
+-- scanner must have seen it once (-f rescans a bundle it has cached):
+--   LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -f ~/.vst3/Lumarin.vst3
 
 local format = os.getenv ("FORMAT") or "LV2"
 local dir = os.getenv ("SESSION_DIR") or ("/tmp/lumarin-ardour-" .. format)
