@@ -224,3 +224,49 @@ TEST_F (AudioThreadTest, HostAutomationPostsOneChangeMessagePerDeliveryAndNothin
     EXPECT_EQ (total.yields, 0);
     EXPECT_EQ (total.spinLocks, 0);
 }
+
+TEST_F (AudioThreadTest, ProgramChangesOnTheAudioThreadPostOnceAndTakeNoLock)
+{
+    // The VST3 wrapper selects programs from its program-change parameter,
+    // on the audio thread, before a block.
+    constexpr int deliveries = 10;
+    AudioThreadCounters::Counts total;
+
+    for (int d = 0; d < deliveries; ++d)
+    {
+        std::thread audio ([&]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            buffer.clear();
+
+            AudioThreadCounters::start();
+
+            for (int b = 0; b < 4; ++b)
+            {
+                processor.setCurrentProgram ((d * 4 + b) % 10);
+                processor.processBlock (buffer, midi);
+            }
+
+            const auto c = AudioThreadCounters::stop();
+            total.allocations += c.allocations;
+            total.frees += c.frees;
+            total.mutexLocks += c.mutexLocks;
+            total.spinLocks += c.spinLocks;
+            total.writes += c.writes;
+            total.yields += c.yields;
+        });
+
+        audio.join();
+        TestSupport::runPendingMessages();
+    }
+
+    std::cout << deliveries << " deliveries of 4 program changes on the audio thread: " << total << std::endl;
+
+    // Only the framework's post, as spelt out above.
+    EXPECT_EQ (total.allocations, deliveries);
+    EXPECT_EQ (total.frees, 0);
+    EXPECT_EQ (total.mutexLocks, 2 * deliveries);
+    EXPECT_EQ (total.writes, deliveries);
+    EXPECT_EQ (total.yields, 0);
+    EXPECT_EQ (total.spinLocks, 0);
+}
