@@ -15,6 +15,17 @@ namespace AudioThreadCounters
         long spinLocks = 0;     ///< juce::SpinLock::enter
         long writes = 0;        ///< write(2)
         long yields = 0;        ///< sched_yield(2), what a contended SpinLock does
+
+        Counts& operator+= (const Counts& other) noexcept
+        {
+            allocations += other.allocations;
+            frees += other.frees;
+            mutexLocks += other.mutexLocks;
+            spinLocks += other.spinLocks;
+            writes += other.writes;
+            yields += other.yields;
+            return *this;
+        }
     };
 
     /** Clears the counts and starts counting on this thread. */

@@ -130,14 +130,7 @@ TEST_F (AudioThreadTest, TheCallbackAllocatesLocksAndCallsNothing)
 
         AudioThreadCounters::start();
         processor.processBlock (buffer, midi);
-        const auto c = AudioThreadCounters::stop();
-
-        total.allocations += c.allocations;
-        total.frees += c.frees;
-        total.mutexLocks += c.mutexLocks;
-        total.spinLocks += c.spinLocks;
-        total.writes += c.writes;
-        total.yields += c.yields;
+        total += AudioThreadCounters::stop();
     }
 
     std::cout << "callback alone, 40 blocks: " << total << std::endl;
@@ -183,13 +176,7 @@ TEST_F (AudioThreadTest, HostAutomationPostsOneChangeMessagePerDeliveryAndNothin
                 processor.processBlock (block, midi);
             }
 
-            const auto c = AudioThreadCounters::stop();
-            total.allocations += c.allocations;
-            total.frees += c.frees;
-            total.mutexLocks += c.mutexLocks;
-            total.spinLocks += c.spinLocks;
-            total.writes += c.writes;
-            total.yields += c.yields;
+            total += AudioThreadCounters::stop();
             changes += ownChanges;
             delivered += ownDelivered;
         });
@@ -247,13 +234,7 @@ TEST_F (AudioThreadTest, ProgramChangesOnTheAudioThreadPostOnceAndTakeNoLock)
                 processor.processBlock (buffer, midi);
             }
 
-            const auto c = AudioThreadCounters::stop();
-            total.allocations += c.allocations;
-            total.frees += c.frees;
-            total.mutexLocks += c.mutexLocks;
-            total.spinLocks += c.spinLocks;
-            total.writes += c.writes;
-            total.yields += c.yields;
+            total += AudioThreadCounters::stop();
         });
 
         audio.join();
