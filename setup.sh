@@ -4,7 +4,7 @@
 set -eu
 
 PACKAGES="
-    build-essential cmake pkg-config git
+    build-essential cmake pkg-config git patch
     juce-modules-source
     libasound2-dev libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxrender-dev libxtst-dev
