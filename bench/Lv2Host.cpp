@@ -251,17 +251,36 @@ std::vector<Lv2Host::Parameter> Lv2Host::parameters() const
 
     LilvNode* writable = lilv_new_uri (world->lilv, LV2_PATCH__writable);
     LilvNode* label = lilv_new_uri (world->lilv, "http://www.w3.org/2000/01/rdf-schema#label");
+    LilvNode* minimum = lilv_new_uri (world->lilv, LV2_CORE__minimum);
+    LilvNode* maximum = lilv_new_uri (world->lilv, LV2_CORE__maximum);
     LilvNodes* found = lilv_world_find_nodes (world->lilv, lilv_plugin_get_uri (plugin), writable, nullptr);
 
     LILV_FOREACH (nodes, i, found)
     {
         const LilvNode* parameter = lilv_nodes_get (found, i);
         LilvNode* text = lilv_world_get (world->lilv, parameter, label, nullptr);
-        result.push_back ({ lilv_node_as_uri (parameter), text != nullptr ? lilv_node_as_string (text) : "" });
+        LilvNode* low = lilv_world_get (world->lilv, parameter, minimum, nullptr);
+        LilvNode* high = lilv_world_get (world->lilv, parameter, maximum, nullptr);
+
+        Parameter p { lilv_node_as_uri (parameter), text != nullptr ? lilv_node_as_string (text) : "" };
+
+        auto isNumber = [] (const LilvNode* n) { return n != nullptr && (lilv_node_is_float (n) || lilv_node_is_int (n)); };
+
+        if (isNumber (low) && isNumber (high))
+        {
+            p.minimum = lilv_node_as_float (low);
+            p.maximum = lilv_node_as_float (high);
+        }
+
+        result.push_back (p);
         lilv_node_free (text);
+        lilv_node_free (low);
+        lilv_node_free (high);
     }
 
     lilv_nodes_free (found);
+    lilv_node_free (minimum);
+    lilv_node_free (maximum);
     lilv_node_free (label);
     lilv_node_free (writable);
     return result;

@@ -37,10 +37,12 @@ public:
     std::vector<std::string> controlSymbols() const;
 
     /** The plug-in's writable parameters (set by patch:Set messages rather
-        than control ports), as URI and label. */
+        than control ports), as URI, label and the range the plug-in's
+        description gives (0..1 where it gives none). */
     struct Parameter
     {
         std::string uri, label;
+        float minimum = 0.0f, maximum = 1.0f;
     };
 
     std::vector<Parameter> parameters() const;

@@ -7,6 +7,7 @@
 #include "SavedState.h"
 #include "../editor/OstrelEqAudioProcessorEditor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -22,6 +23,13 @@ OstrelEqAudioProcessor::OstrelEqAudioProcessor()
     active.outputGain = 1.0f;
 
     chains = std::make_unique<SectionChains>();
+
+    // Until prepareToPlay sizes them for the host's rate: the defaults' rate.
+    headGainGlide.prepare (44100.0);
+    hostBypassStep = hostBypassRamp.length();
+
+    for (auto& channel : dryInput)
+        channel.assign ((size_t) hostBypassRamp.length(), 0.0f);
 
     // Every slot, like the live values, starts at the defaults.
     programs = std::make_unique<ProgramSlot[]> (numProgramSlots);
@@ -437,7 +445,7 @@ ChainSettings OstrelEqAudioProcessor::getLatestSettings()
 }
 
 //==============================================================================
-void OstrelEqAudioProcessor::prepareToPlay (double newSampleRate, int)
+void OstrelEqAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
 {
     updateFilters ((float) newSampleRate);
 
@@ -446,6 +454,16 @@ void OstrelEqAudioProcessor::prepareToPlay (double newSampleRate, int)
         allpassLastInput[channel] = 0.0f;
         allpassLastOutput[channel] = 0.0f;
     }
+
+    // A new start: no fade or glide carries over; the first block takes the
+    // settings as they are.
+    crossfade.prepare (newSampleRate, maximumExpectedSamplesPerBlock);
+    headGainGlide.prepare (newSampleRate);
+    hostBypassRamp.prepare (newSampleRate);
+    hostBypassStep = hostBypassRamp.length();
+
+    for (auto& channel : dryInput)
+        channel.assign ((size_t) hostBypassRamp.length(), 0.0f);
 }
 
 namespace
@@ -516,23 +534,106 @@ void OstrelEqAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     // sees a partly written set; the section memories carry over unchanged.
     // Subnormals are flushed for the block: the decaying tails of the
     // recursive sections would otherwise make silence cost twice a signal.
+    // The fades and the glide work in buffers sized by prepareToPlay.
     const juce::ScopedNoDenormals noDenormals;
     const int numSamples = buffer.getNumSamples();
 
     if (numSamples == 0 || buffer.getNumChannels() == 0)
         return;
 
-    // New coefficients, old memories: each section continues from its state.
-    exchange.fetch (active);
-
     auto* left  = buffer.getWritePointer (0);
     auto* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
 
-    auto seed = (std::int64_t) random.getSeed();
-    processBlockFast (left, right, numSamples, active, chains->sections, allpassLastInput, allpassLastOutput, seed);
-    random.setSeed ((juce::int64) seed);
+    if (hostBypassed)
+    {
+        // The host's bypass went off: fade back in from where its fade stands.
+        hostBypassed = false;
+        hostBypassStep = hostBypassRamp.length() - hostBypassStep;
+    }
+
+    if (hostBypassStep < hostBypassRamp.length())
+        runHostBypassFade (left, right, numSamples, false);
+    else
+        runChain (left, right, numSamples);
 
     resetNonFiniteMemories();
+}
+
+void OstrelEqAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    // The audio thread, with processBlock's guarantees. Once faded out this
+    // is a true bypass: the chain does not run and the input passes as it is.
+    const juce::ScopedNoDenormals noDenormals;
+
+    if (! hostBypassed)
+    {
+        hostBypassed = true;
+        hostBypassStep = hostBypassRamp.length() - hostBypassStep;
+    }
+
+    const int numSamples = buffer.getNumSamples();
+
+    if (hostBypassStep >= hostBypassRamp.length() || numSamples == 0 || buffer.getNumChannels() == 0)
+    {
+        juce::AudioProcessor::processBlockBypassed (buffer, midi);
+        return;
+    }
+
+    runHostBypassFade (buffer.getWritePointer (0),
+                       buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr,
+                       numSamples, true);
+    resetNonFiniteMemories();
+}
+
+void OstrelEqAudioProcessor::runHostBypassFade (float* left, float* right, int numSamples, bool towardsDry) noexcept
+{
+    const int fadeFrames = std::min (numSamples, hostBypassRamp.length() - hostBypassStep);
+
+    std::memcpy (dryInput[0].data(), left, sizeof (float) * (size_t) fadeFrames);
+
+    if (right != nullptr)
+        std::memcpy (dryInput[1].data(), right, sizeof (float) * (size_t) fadeFrames);
+
+    // Fading out, the frames past the fade stay dry: the chain stops there.
+    runChain (left, right, towardsDry ? fadeFrames : numSamples);
+
+    for (int c = 0; c < (right != nullptr ? 2 : 1); ++c)
+    {
+        float* processed = c == 0 ? left : right;
+        const float* dry = dryInput[c].data();
+
+        if (towardsDry)
+            hostBypassRamp.mix (processed, dry, processed, fadeFrames, hostBypassStep);
+        else
+            hostBypassRamp.mix (dry, processed, processed, fadeFrames, hostBypassStep);
+    }
+
+    hostBypassStep += fadeFrames;
+}
+
+void OstrelEqAudioProcessor::runChain (float* left, float* right, int numSamples) noexcept
+{
+    // New coefficients, old memories: each section continues from its state.
+    exchange.fetch (active);
+    headGainGlide.setTarget (active.outputGain);
+
+    auto seed = (std::int64_t) random.getSeed();
+
+    if (headGainGlide.isSteady())
+    {
+        crossfade.process (left, right, numSamples, active, chains->sections, allpassLastInput, allpassLastOutput, seed);
+    }
+    else
+    {
+        // The gain of each sample is applied here; the chain's head gain of
+        // exactly 1 leaves those products as they are.
+        headGainGlide.apply (left, right, numSamples);
+        ChainSettings gliding = active;
+        gliding.outputGain = 1.0f;
+        crossfade.process (left, right, numSamples, gliding, chains->sections, allpassLastInput, allpassLastOutput, seed);
+    }
+
+    random.setSeed ((juce::int64) seed);
 }
 
 //==============================================================================

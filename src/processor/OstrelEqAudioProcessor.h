@@ -1,7 +1,10 @@
 #pragma once
 
+#include "ChainCrossfade.h"
 #include "ChainSettings.h"
 #include "CoefficientExchange.h"
+#include "FadeRamp.h"
+#include "GainGlide.h"
 #include "SectionChains.h"
 #include "ParameterStore.h"
 #include "ParameterTable.h"
@@ -11,6 +14,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 /** The Lumarin equaliser: the object a host talks to.
 
@@ -49,6 +53,13 @@ public:
     bool isBusesLayoutSupported (const BusesLayout&) const override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
+
+    /** The host's own bypass (the framework's wrappers call this instead of
+        processBlock while it is on): the output fades from the processed
+        signal to the dry input over FadeRamp's time, then is the dry input
+        untouched; switched off, it fades back. */
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlockBypassed;
 
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
@@ -153,6 +164,16 @@ private:
     void redesignAndBroadcast();   // updateFilters at the stored rate
     void resetNonFiniteMemories() noexcept;
 
+    /** The chain over the first numSamples frames, in place: the newest
+        settings, the head gain's glide and the fade between switch states. */
+    void runChain (float* left, float* right, int numSamples) noexcept;
+
+    /** One block of the host bypass's fade: keeps the dry input of the
+        frames the fade still covers, runs the chain (over the whole block
+        when fading in, over the faded frames only when fading out, the rest
+        staying dry) and mixes the two. */
+    void runHostBypassFade (float* left, float* right, int numSamples, bool towardsDry) noexcept;
+
     //==============================================================================
     // The live values: the current program's.
     ParameterStore parameters;
@@ -170,6 +191,16 @@ private:
     std::atomic<float> sampleRate { 44100.0f };
 
     juce::Random random;
+
+    // Click-free changes: switches fade between chains, the head gain glides,
+    // the host's bypass fades to the dry input and back. Prepared (and
+    // sized) in prepareToPlay; the audio thread only runs them.
+    ChainCrossfade crossfade;
+    GainGlide headGainGlide;
+    FadeRamp hostBypassRamp;
+    std::vector<float> dryInput[2];
+    bool hostBypassed = false;
+    int hostBypassStep = 0;   // samples into the host bypass's fade; its length: done
 
     std::unique_ptr<ProgramSlot[]> programs;
     std::atomic<int> currentProgram { 0 };

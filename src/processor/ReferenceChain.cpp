@@ -15,7 +15,7 @@ namespace
         return y;
     }
 
-    void processChannel (float* samples, int numSamples, const ChainSettings& settings,
+    void processChannel (float* samples, int numSamples, const ChainSettings& settings, const float* headGains,
                          FilterSection (&sections)[numSections],
                          float& allpassLastInput, float& allpassLastOutput, int64_t& seed) noexcept
     {
@@ -23,7 +23,7 @@ namespace
 
         for (int i = 0; i < numSamples; ++i)
         {
-            double x = (double) (samples[i] * settings.outputGain);
+            double x = (double) (samples[i] * (headGains != nullptr ? headGains[i] : settings.outputGain));
 
             const double r1 = RandomSequence::nextDouble (seed);
             const double r2 = RandomSequence::nextDouble (seed);
@@ -54,13 +54,23 @@ void processBlockReference (float* channel0, float* channel1, int numSamples,
                             float (&allpassLastInput)[2], float (&allpassLastOutput)[2],
                             int64_t& randomSeed)
 {
+    processBlockReference (channel0, channel1, numSamples, settings, nullptr,
+                           sections, allpassLastInput, allpassLastOutput, randomSeed);
+}
+
+void processBlockReference (float* channel0, float* channel1, int numSamples,
+                            const ChainSettings& settings, const float* headGains,
+                            FilterSection (&sections)[2][numSections],
+                            float (&allpassLastInput)[2], float (&allpassLastOutput)[2],
+                            int64_t& randomSeed)
+{
     if (numSamples <= 0)
         return;
 
-    processChannel (channel0, numSamples, settings, sections[0],
+    processChannel (channel0, numSamples, settings, headGains, sections[0],
                     allpassLastInput[0], allpassLastOutput[0], randomSeed);
 
     if (channel1 != nullptr)
-        processChannel (channel1, numSamples, settings, sections[1],
+        processChannel (channel1, numSamples, settings, headGains, sections[1],
                         allpassLastInput[1], allpassLastOutput[1], randomSeed);
 }

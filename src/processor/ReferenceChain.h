@@ -44,3 +44,15 @@ void processBlockReference (float* channel0, float* channel1, int numSamples,
                             FilterSection (&sections)[2][numSections],
                             float (&allpassLastInput)[2], float (&allpassLastOutput)[2],
                             int64_t& randomSeed);
+
+/** The same chain with a head gain per sample (the same for both channels)
+    in place of settings.outputGain: x = s · headGains[i] in single. This is
+    what the chain does while its head gain glides to a new value. The fast
+    kernel needs no variant of its own: it computes the same when the input
+    has been multiplied by the gains and its head gain is exactly 1, since
+    (s · g) · 1 is s · g in single precision. */
+void processBlockReference (float* channel0, float* channel1, int numSamples,
+                            const ChainSettings& settings, const float* headGains,
+                            FilterSection (&sections)[2][numSections],
+                            float (&allpassLastInput)[2], float (&allpassLastOutput)[2],
+                            int64_t& randomSeed);

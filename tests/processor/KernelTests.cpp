@@ -321,6 +321,43 @@ namespace
         }
     }
 
+    // While the head gain glides, the processor multiplies the input by each
+    // sample's gain and runs the kernel with a head gain of exactly 1: that
+    // must be the reference chain with a head gain per sample, bit for bit.
+    TEST_P (FastKernelIdentity, PrescaledInputAtUnityGainIsThePerSampleHeadGain)
+    {
+        for (const int n : { 1, 17, 512, 4099 })
+            for (bool stereo : { false, true })
+            {
+                ChainSettings settings = randomSettings (rng, allSectionsOn, 1.0f);
+                const auto gains = randomSignal (rng, n, 4.0f);
+                auto referenceState = randomState (rng);
+                auto kernelState = referenceState;
+                auto reference0 = randomSignal (rng, n), reference1 = randomSignal (rng, n);
+                auto kernel0 = reference0, kernel1 = reference1;
+
+                for (int i = 0; i < n; ++i)
+                {
+                    kernel0[(size_t) i] *= gains[(size_t) i];
+                    kernel1[(size_t) i] *= gains[(size_t) i];
+                }
+
+                settings.outputGain = 0.3f;   // ignored where gains are given
+                processBlockReference (reference0.data(), stereo ? reference1.data() : nullptr, n, settings, gains.data(),
+                                       referenceState.records, referenceState.allpassLastInput,
+                                       referenceState.allpassLastOutput, referenceState.seed);
+                settings.outputGain = 1.0f;
+                kernelState.run (GetParam().run, kernel0.data(), stereo ? kernel1.data() : nullptr, n, settings);
+
+                ASSERT_TRUE (sameSamples (reference0, kernel0)) << n << (stereo ? " stereo" : " mono");
+
+                if (stereo)
+                    ASSERT_TRUE (sameSamples (reference1, kernel1)) << n;
+
+                ASSERT_TRUE (sameState (referenceState, kernelState)) << n;
+            }
+    }
+
     INSTANTIATE_TEST_SUITE_P (Kernel, FastKernelIdentity, ::testing::ValuesIn (fastImplementations), implementationName);
 
     //==========================================================================

@@ -6,6 +6,7 @@
 
 #include <processor/OstrelEqAudioProcessor.h>
 #include <processor/CoefficientDesign.h>
+#include <processor/FadeRamp.h>
 #include <processor/ReferenceChain.h>
 
 #include <gtest/gtest.h>
@@ -95,19 +96,36 @@ TEST_F (SignalPathTest, ProcessesExactlyAsTheReferenceChainAcrossBlocksAndChange
     for (const char* name : { "LowGain", "LowMidGain", "MidGain", "HighMidGain", "HighGain" })
         a.setParameterByName (name, 0.8f);
 
-    for (int block = 0; block < 6; ++block)
+    // A switch fades from the old chain's output to the new one's (see
+    // ClickFreeChangeTests); the samples after the fade are the reference's,
+    // whose chain switched at once. A coefficient change applies at once.
+    const int fadeLength = (int) std::lround (rate * FadeRamp::fadeMilliseconds / 1000.0);
+    int lastSwitch = -fadeLength;
+
+    for (int block = 0; block < 10; ++block)
     {
+        const bool switches = block == 3 || block == 6 || block == 8;
+
         if (block == 2) a.setParameter (5, 0.1f);                // a redesign between blocks
         if (block == 3) a.setParameterByName ("Bypass", 1.0f);
-        if (block == 4) a.setParameterByName ("Bypass", 0.0f);   // memories resume
-        if (block == 5) a.setParameterByName ("MF_In", 0.0f);
+        if (block == 6) a.setParameterByName ("Bypass", 0.0f);   // memories resume
+        if (block == 8) a.setParameterByName ("MF_In", 0.0f);
+
+        if (switches)
+            lastSwitch = block * blockSize;
 
         auto input = testSignal (2, blockSize, 0.5f, block * blockSize);
         auto expected = input;
 
         process (a, input);
         reference.run (expected, a.getLatestSettings());
-        ASSERT_TRUE (sameSamples (input, expected)) << "block " << block;
+
+        const int firstSettled = juce::jlimit (0, blockSize, lastSwitch + fadeLength - block * blockSize);
+
+        for (int c = 0; c < 2; ++c)
+            ASSERT_EQ (std::memcmp (input.getReadPointer (c, firstSettled), expected.getReadPointer (c, firstSettled),
+                                    sizeof (float) * (size_t) (blockSize - firstSettled)), 0)
+                << "block " << block << " channel " << c;
     }
 }
 

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "ChainSettings.h"
+#include "FadeRamp.h"
+#include "FilterSection.h"
+
+#include <cstdint>
+#include <vector>
+
+/** Runs the audio kernel over a block and, when the set of sections that run
+    changes (a section's switch, the pass filters' switches, Bypass), fades
+    the output from the old chain to the new one over FadeRamp's fixed time,
+    starting at the block where the change arrives.
+
+    While a fade runs, the old chain (the sections that ran before, with
+    copies of the section and all-pass memories taken when the fade began)
+    runs on a copy of the input, and the new chain runs in place on the
+    processor's own memories, exactly as it would alone; both draw the same
+    colouring values. When the fade ends the copies are dropped: memories,
+    seed and output are those of the new chain run alone, and the next block
+    takes the plain path again. With no fade in progress the block is one
+    kernel call with the given settings, exactly as without this class.
+
+    Coefficient changes (knob moves) reach both chains at once, as they reach
+    the one chain without a fade. A change back to the old set of sections
+    while a fade runs turns the fade round from where it stands: the two
+    chains swap roles and memories, and the mix continues without a jump.
+    Any other change during a fade waits for the fade to end, then fades on.
+
+    Audio thread: process() allocates nothing, takes no lock and designs
+    nothing. prepare() allocates and belongs off the audio thread.
+*/
+class ChainCrossfade
+{
+public:
+    ChainCrossfade();
+
+    /** The fade's length for this rate, and room for the old chain's input
+        for blocks of up to maximumBlockSize frames in one piece (longer
+        blocks are run per channel in pieces, with the same result). Ends any
+        fade; the next block starts from the settings it is given. */
+    void prepare (double sampleRate, int maximumBlockSize);
+
+    /** Runs one block in place (channel1 is nullptr for a mono buffer) with
+        the newest settings; the arguments are those of processBlockFast. */
+    void process (float* channel0, float* channel1, int numSamples,
+                  const ChainSettings& settings,
+                  FilterSection (&sections)[2][numSections],
+                  float (&allpassLastInput)[2], float (&allpassLastOutput)[2],
+                  int64_t& randomSeed) noexcept;
+
+    /** True while the output is still a mix of two chains. */
+    bool isFading() const noexcept   { return fadeStep >= 0; }
+
+    /** Samples one fade takes at the prepared rate. */
+    int fadeLength() const noexcept   { return ramp.length(); }
+
+    /** The sections that run under the settings, one bit per SectionIndex;
+        none when bypassed. The output of two settings with the same mask
+        differs only by their coefficients. */
+    static unsigned runningSections (const ChainSettings& settings) noexcept;
+
+private:
+    void startFade (const ChainSettings& settings,
+                    const FilterSection (&sections)[2][numSections],
+                    const float (&allpassLastInput)[2], const float (&allpassLastOutput)[2]) noexcept;
+    void turnFadeRound (FilterSection (&sections)[2][numSections],
+                        float (&allpassLastInput)[2], float (&allpassLastOutput)[2]) noexcept;
+    void runOldChain (const float* channel0, const float* channel1, int numSamples, int fadeFrames,
+                      const ChainSettings& oldSettings, int64_t seed) noexcept;
+
+    FadeRamp ramp;
+
+    // The switches the in-place chain runs with (those of the fade's target
+    // while a fade runs), and those of the chain being left.
+    ChainSettings playingSwitches, leavingSwitches;
+    bool hasPlayed = false;
+    int fadeStep = -1;   // samples into the running fade; -1: none
+
+    // The chain being left: its memories, its output for the block.
+    FilterSection leavingSections[2][numSections] {};
+    float leavingAllpassInput[2] {}, leavingAllpassOutput[2] {};
+    std::vector<float> oldOutput[2];
+};

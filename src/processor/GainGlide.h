@@ -1,0 +1,89 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+/** The head gain (Outgain) gliding to a new value over a fixed time, sample
+    by sample, instead of stepping at the block's edge.
+
+    A new target starts a straight ramp from the gain the last sample had to
+    the target over `glideMilliseconds`; a target arriving during a glide
+    restarts it from where it stands, so the gain never jumps. The last step
+    lands on the target exactly, after which the gain is steady and the block
+    uses it as the chain's head gain, as without gliding.
+
+    While gliding, apply() multiplies the input by the per-sample gains and
+    the chain runs with a head gain of exactly 1: s · g in single precision,
+    times 1, is s · g, so the chain computes the head stage's definition
+    (x = s · gain, in single) with the gain of each sample.
+
+    Audio thread: nothing here allocates or locks.
+*/
+class GainGlide
+{
+public:
+    static constexpr double glideMilliseconds = 10.0;
+
+    /** The glide's length for the rate; the next target is taken at once. */
+    void prepare (double sampleRate) noexcept
+    {
+        length = std::max (1, (int) std::lround (sampleRate * glideMilliseconds / 1000.0));
+        step = length;
+        hasPlayed = false;
+    }
+
+    /** The newest head gain: starts a glide when it differs from where the
+        gain is heading. The first target after prepare() is taken at once. */
+    void setTarget (float target) noexcept
+    {
+        if (! hasPlayed)
+        {
+            current = start = end = target;
+            step = length;
+            hasPlayed = true;
+        }
+        else if (target != end)
+        {
+            start = current;
+            end = target;
+            step = 0;
+        }
+    }
+
+    /** True when the gain stands at the target: no glide this block. */
+    bool isSteady() const noexcept   { return step >= length; }
+
+    /** The gain the last sample had (the target once steady). */
+    float currentGain() const noexcept   { return current; }
+
+    /** Multiplies each sample of the block (both channels alike) by the
+        gliding gain and moves the glide on by numSamples. */
+    void apply (float* channel0, float* channel1, int numSamples) noexcept
+    {
+        for (float* channel : { channel0, channel1 })
+            if (channel != nullptr)
+                for (int i = 0; i < numSamples; ++i)
+                    channel[i] *= gainAt (step + 1 + i);
+
+        step = std::min (length, step + std::max (0, numSamples));
+        current = gainAt (step);
+    }
+
+    /** The gain `k` samples into the glide: the start at 0, the target from
+        length() on. */
+    float gainAt (int k) const noexcept
+    {
+        if (k >= length)
+            return end;
+
+        return (float) ((double) start + ((double) end - (double) start) * (double) k / (double) length);
+    }
+
+    int glideLength() const noexcept   { return length; }
+
+private:
+    int length = 441;
+    int step = 441;
+    bool hasPlayed = false;
+    float current = 1.0f, start = 1.0f, end = 1.0f;
+};
