@@ -142,6 +142,53 @@ TEST_F (AudioThreadTest, TheCallbackAllocatesLocksAndCallsNothing)
     EXPECT_EQ (total.yields, 0);
 }
 
+TEST_F (AudioThreadTest, FadesGlidesAndTheHostBypassAllocateLockAndCallNothing)
+{
+    juce::AudioBuffer<float> buffer (2, 3 * maxBlock);
+    fillWithNoise (buffer, 2, maxBlock);
+    processor.processBlock (buffer, midi);
+
+    AudioThreadCounters::Counts total;
+
+    // Switches toggled (fades, turned round, waiting behind another), the
+    // head gain moved (glides), the host's bypass on and off (fades, then a
+    // true bypass), on blocks up to three times the prepared size, mono and
+    // stereo.
+    const char* switches[] = { "MF_In", "LPHP_In", "Bypass", "HF_In" };
+
+    for (int round = 0; round < 120; ++round)
+    {
+        if (round % 3 == 0)
+            processor.setParameterByName (switches[random() % 4], (float) (random() % 2));
+
+        if (round % 5 == 1)
+            processor.setParameter (ParameterTable::outgain, (float) (random() % 1025) / 1024.0f);
+
+        const bool hostBypass = (round / 10) % 2 == 1;
+        const int size = 1 + (int) (random() % (round % 7 == 6 ? 3 * maxBlock : maxBlock / 4));
+        const int channels = round % 11 == 10 ? 1 : 2;
+
+        fillWithNoise (buffer, channels, size);
+
+        AudioThreadCounters::start();
+
+        if (hostBypass)
+            processor.processBlockBypassed (buffer, midi);
+        else
+            processor.processBlock (buffer, midi);
+
+        total += AudioThreadCounters::stop();
+    }
+
+    std::cout << "fades and glides, 120 blocks: " << total << std::endl;
+    EXPECT_EQ (total.allocations, 0);
+    EXPECT_EQ (total.frees, 0);
+    EXPECT_EQ (total.mutexLocks, 0);
+    EXPECT_EQ (total.spinLocks, 0);
+    EXPECT_EQ (total.writes, 0);
+    EXPECT_EQ (total.yields, 0);
+}
+
 TEST_F (AudioThreadTest, HostAutomationPostsOneChangeMessagePerDeliveryAndNothingElse)
 {
     constexpr int deliveries = 20, blocksPerDelivery = 8;
