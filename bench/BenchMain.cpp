@@ -89,6 +89,10 @@ namespace
             for (int n : { 1, 5, 25 })
                 line (("N = " + std::to_string (n)).c_str(), iteration ("BM_Automation/" + std::to_string (n)) / iteration ("BM_Automation/0"), "");
 
+            std::printf ("\nA 512-frame block while a change is smoothed / the same block steady (at most 2):\n");
+            for (const char* change : { "SwitchFade", "HostBypassFade", "GainGlide" })
+                line (change, iteration (std::string ("BM_Changing/") + change) / iteration ("BM_Changing/Steady"), "");
+
             std::printf ("\nOne host change (setParameter) against the design work it needs, ns:\n");
             line ("Outgain change (no section)", iteration ("BM_HostChange/Outgain"), "ns");
             line ("MidGain change", iteration ("BM_HostChange/MidGain"), "ns");

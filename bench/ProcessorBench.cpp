@@ -2,7 +2,8 @@
 // settings (every section in) at both rates and four block sizes, mono,
 // silence after a loud passage, and blocks in which the host automates 0, 1,
 // 5 or 25 parameters before the block (through the parameter objects, on the
-// audio thread, as the plug-in wrappers pass changes on).
+// audio thread, as the plug-in wrappers pass changes on), and blocks in which
+// a switch fades, the host's bypass fades or the head gain glides.
 
 #include "BenchSignals.h"
 #include "KnobSettings.h"
@@ -121,6 +122,49 @@ namespace
         countFrames (state, block);
     }
 
+    /** What a block costs while a change is being smoothed, against the
+        same block steady: every block starts a switch's fade (MF_In toggled
+        before it), or the host's bypass goes on or off before it (its fade),
+        or Outgain moves (a glide). */
+    enum class Change { none, switchFade, hostBypassFade, gainGlide };
+
+    void BM_Changing (benchmark::State& state, Change change)
+    {
+        constexpr int block = 512;
+        auto p = preparedProcessor (KnobSettings::typical(), 44100.0, block);
+        const Stereo input = noise (block, 0.5f, 7u);
+        juce::AudioBuffer<float> buffer (2, block);
+        auto& mfIn = hostParameter (*p, ParameterTable::mfIn);
+        auto& outgain = hostParameter (*p, ParameterTable::outgain);
+        bool flip = false;
+
+        for (auto _ : state)
+        {
+            flip = ! flip;
+
+            if (change == Change::switchFade)
+                mfIn.setValue (flip ? 0.0f : 1.0f);
+            else if (change == Change::gainGlide)
+                outgain.setValue (flip ? 0.55f : 0.6f);
+
+            if (change == Change::hostBypassFade && flip)
+            {
+                buffer.copyFrom (0, 0, input.left.data(), block);
+                buffer.copyFrom (1, 0, input.right.data(), block);
+                juce::MidiBuffer midi;
+                p->processBlockBypassed (buffer, midi);
+                benchmark::DoNotOptimize (buffer.getReadPointer (0));
+                benchmark::ClobberMemory();
+            }
+            else
+            {
+                processOnce (*p, buffer, input);
+            }
+        }
+
+        countFrames (state, block);
+    }
+
     /** One host change alone (store, update, hand-over, broadcast), for a
         parameter that reaches no section, one bell, or a shelf and a bell. */
     void BM_HostChange (benchmark::State& state, int parameter)
@@ -163,6 +207,11 @@ void registerProcessorBenchmarks()
 
     for (int changes : { 0, 1, 5, 25 })
         benchmark::RegisterBenchmark (("BM_Automation/" + std::to_string (changes)).c_str(), BM_Automation, changes);
+
+    benchmark::RegisterBenchmark ("BM_Changing/Steady", BM_Changing, Change::none);
+    benchmark::RegisterBenchmark ("BM_Changing/SwitchFade", BM_Changing, Change::switchFade);
+    benchmark::RegisterBenchmark ("BM_Changing/HostBypassFade", BM_Changing, Change::hostBypassFade);
+    benchmark::RegisterBenchmark ("BM_Changing/GainGlide", BM_Changing, Change::gainGlide);
 
     benchmark::RegisterBenchmark ("BM_HostChange/Outgain", BM_HostChange, (int) ParameterTable::outgain);
     benchmark::RegisterBenchmark ("BM_HostChange/MidGain", BM_HostChange, (int) ParameterTable::midGain);
