@@ -7,22 +7,6 @@
 #include <cstring>
 #include <utility>
 
-namespace
-{
-    void copySwitches (ChainSettings& dest, const ChainSettings& source) noexcept
-    {
-        dest.bypassed = source.bypassed;
-        dest.lowMidOn = source.lowMidOn;
-        dest.midOn = source.midOn;
-        dest.highMidOn = source.highMidOn;
-        dest.passFiltersOn = source.passFiltersOn;
-        dest.lowOn = source.lowOn;
-        dest.highOn = source.highOn;
-        dest.lowCutOn = source.lowCutOn;
-        dest.highCutOn = source.highCutOn;
-    }
-}
-
 ChainCrossfade::ChainCrossfade()
 {
     prepare (44100.0, 1024);
@@ -40,6 +24,20 @@ void ChainCrossfade::prepare (double sampleRate, int maximumBlockSize)
 
     fadeStep = -1;
     hasPlayed = false;
+}
+
+bool ChainCrossfade::soundsAlike (const ChainSettings& a, const ChainSettings& b) noexcept
+{
+    const unsigned running = runningSections (a);
+
+    if (running != runningSections (b))
+        return false;
+
+    for (int s = 0; s < numSections; ++s)
+        if ((running & (1u << s)) != 0 && ! (a.sections[s] == b.sections[s]))
+            return false;
+
+    return true;
 }
 
 unsigned ChainCrossfade::runningSections (const ChainSettings& settings) noexcept
@@ -67,18 +65,15 @@ void ChainCrossfade::process (float* channel0, float* channel1, int numSamples,
 
     if (! hasPlayed)
     {
-        copySwitches (playingSwitches, settings);
+        playing = settings;
         hasPlayed = true;
     }
 
-    const unsigned wanted = runningSections (settings);
-
     if (fadeStep < 0)
     {
-        if (wanted == runningSections (playingSwitches))
+        if (soundsAlike (settings, playing))
         {
             // The steady path: exactly one kernel run, as without fades.
-            copySwitches (playingSwitches, settings);
             processBlockFast (channel0, channel1, numSamples, settings, sections,
                               allpassLastInput, allpassLastOutput, randomSeed);
             return;
@@ -86,20 +81,21 @@ void ChainCrossfade::process (float* channel0, float* channel1, int numSamples,
 
         startFade (settings, sections, allpassLastInput, allpassLastOutput);
     }
-    else if (wanted == runningSections (leavingSwitches))
+    else if (soundsAlike (settings, leaving))
     {
         turnFadeRound (sections, allpassLastInput, allpassLastOutput);
     }
-    else if (wanted == runningSections (playingSwitches))
-    {
-        copySwitches (playingSwitches, settings);
-    }
-    // Otherwise the change waits for this fade to end.
+    // Any other change waits for this fade to end.
 
-    // Both chains take the newest coefficients, each with its own switches.
-    ChainSettings newChain = settings, oldChain = settings;
-    copySwitches (newChain, playingSwitches);
-    copySwitches (oldChain, leavingSwitches);
+    // Each chain keeps its sections and coefficients; the head gain and the
+    // all-pass are the newest for both.
+    ChainSettings newChain = playing, oldChain = leaving;
+
+    for (auto* chain : { &newChain, &oldChain })
+    {
+        chain->outputGain = settings.outputGain;
+        chain->allpassCoefficient = settings.allpassCoefficient;
+    }
 
     const int fadeFrames = std::min (numSamples, ramp.length() - fadeStep);
 
@@ -122,8 +118,8 @@ void ChainCrossfade::startFade (const ChainSettings& settings,
                                 const FilterSection (&sections)[2][numSections],
                                 const float (&allpassLastInput)[2], const float (&allpassLastOutput)[2]) noexcept
 {
-    copySwitches (leavingSwitches, playingSwitches);
-    copySwitches (playingSwitches, settings);
+    leaving = playing;
+    playing = settings;
 
     std::memcpy (leavingSections, sections, sizeof (leavingSections));
 
@@ -141,7 +137,7 @@ void ChainCrossfade::turnFadeRound (FilterSection (&sections)[2][numSections],
 {
     // The chain being left becomes the one faded to: its memories move into
     // place, and the mix stands where it stood (the ramp is symmetric).
-    std::swap (playingSwitches, leavingSwitches);
+    std::swap (playing, leaving);
 
     for (int c = 0; c < 2; ++c)
     {

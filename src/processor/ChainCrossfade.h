@@ -7,25 +7,28 @@
 #include <cstdint>
 #include <vector>
 
-/** Runs the audio kernel over a block and, when the set of sections that run
-    changes (a section's switch, the pass filters' switches, Bypass), fades
-    the output from the old chain to the new one over FadeRamp's fixed time,
-    starting at the block where the change arrives.
+/** Runs the audio kernel over a block and, when what the chain does changes
+    (the set of sections that run: a section's switch, the pass filters'
+    switches, Bypass; or the coefficients of a section that runs: a knob
+    move, a program), fades the output from the old chain to the new one over
+    FadeRamp's fixed time, starting at the block where the change arrives.
 
-    While a fade runs, the old chain (the sections that ran before, with
+    While a fade runs, the old chain (its sections and coefficients, with
     copies of the section and all-pass memories taken when the fade began)
     runs on a copy of the input, and the new chain runs in place on the
     processor's own memories, exactly as it would alone; both draw the same
-    colouring values. When the fade ends the copies are dropped: memories,
-    seed and output are those of the new chain run alone, and the next block
-    takes the plain path again. With no fade in progress the block is one
-    kernel call with the given settings, exactly as without this class.
+    colouring values and take the newest head gain. When the fade ends the
+    copies are dropped: memories, seed and output are those of the new chain
+    run alone, and the next block takes the plain path again. With nothing
+    changed the block is one kernel call with the given settings, exactly as
+    without this class.
 
-    Coefficient changes (knob moves) reach both chains at once, as they reach
-    the one chain without a fade. A change back to the old set of sections
-    while a fade runs turns the fade round from where it stands: the two
-    chains swap roles and memories, and the mix continues without a jump.
-    Any other change during a fade waits for the fade to end, then fades on.
+    A change back to the old chain while a fade runs turns the fade round
+    from where it stands: the two chains swap roles and memories, and the mix
+    continues without a jump. Any other change during a fade waits for the
+    fade to end, then fades on from there; so a knob moved continuously is
+    followed in overlapping-free fades of the fixed time, each from one
+    designed chain to another, and the last one ends on the newest design.
 
     Audio thread: process() allocates nothing, takes no lock and designs
     nothing. prepare() allocates and belongs off the audio thread.
@@ -60,6 +63,10 @@ public:
         differs only by their coefficients. */
     static unsigned runningSections (const ChainSettings& settings) noexcept;
 
+    /** True when the two settings run the same sections with the same
+        coefficients: their outputs differ at most by head gain. */
+    static bool soundsAlike (const ChainSettings& a, const ChainSettings& b) noexcept;
+
 private:
     void startFade (const ChainSettings& settings,
                     const FilterSection (&sections)[2][numSections],
@@ -71,9 +78,9 @@ private:
 
     FadeRamp ramp;
 
-    // The switches the in-place chain runs with (those of the fade's target
-    // while a fade runs), and those of the chain being left.
-    ChainSettings playingSwitches, leavingSwitches;
+    // The sections and coefficients the in-place chain runs with (the fade's
+    // target while a fade runs), and those of the chain being left.
+    ChainSettings playing, leaving;
     bool hasPlayed = false;
     int fadeStep = -1;   // samples into the running fade; -1: none
 

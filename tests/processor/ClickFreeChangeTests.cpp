@@ -1,5 +1,5 @@
 // Changes that would click: a switch (a section's, the pass filters', Bypass)
-// fades from the old chain's output to the new one's, the host's bypass
+// or a knob fades from the old chain's output to the new one's, the host's bypass
 // fades to the dry input and back, the head gain glides. Each is checked bit
 // for bit against the plain reference chain run as the fade defines it, and
 // after the fade against the new chain run alone.
@@ -129,7 +129,7 @@ TEST (FadeRampShape, RisesFromZeroToExactlyOneInSmallStepsOfTheSameTimeAtEveryRa
 }
 
 //==============================================================================
-TEST_F (ClickFreeTest, ASwitchFadesFromTheOldChainToTheNewOneAndThenIsTheNewOneExactly)
+TEST_F (ClickFreeTest, ASwitchOrAKnobFadesFromTheOldChainToTheNewOneAndThenIsTheNewOneExactly)
 {
     struct Change { const char* name; float before, after; };
     const Change changes[] = {
@@ -137,6 +137,8 @@ TEST_F (ClickFreeTest, ASwitchFadesFromTheOldChainToTheNewOneAndThenIsTheNewOneE
         { "MF_In", 1.0f, 0.0f },      // and out
         { "Bypass", 0.0f, 1.0f },
         { "LPHP_In", 0.0f, 1.0f },    // high-pass and low-pass in at once
+        { "MidGain", 0.75f, 1.0f },   // a knob: +6 dB to +12 dB
+        { "MidFreq", 0.1f, 0.5f },    // 547 Hz to 1415 Hz
     };
 
     // Shorter than a fade, the prepared size, longer than both.

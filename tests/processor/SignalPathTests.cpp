@@ -96,23 +96,23 @@ TEST_F (SignalPathTest, ProcessesExactlyAsTheReferenceChainAcrossBlocksAndChange
     for (const char* name : { "LowGain", "LowMidGain", "MidGain", "HighMidGain", "HighGain" })
         a.setParameterByName (name, 0.8f);
 
-    // A switch fades from the old chain's output to the new one's (see
-    // ClickFreeChangeTests); the samples after the fade are the reference's,
-    // whose chain switched at once. A coefficient change applies at once.
+    // A switch or a redesign fades from the old chain's output to the new
+    // one's (see ClickFreeChangeTests); the samples after the fade are the
+    // reference's, whose chain changed at once.
     const int fadeLength = (int) std::lround (rate * FadeRamp::fadeMilliseconds / 1000.0);
-    int lastSwitch = -fadeLength;
+    int lastChange = -fadeLength;
 
     for (int block = 0; block < 10; ++block)
     {
-        const bool switches = block == 3 || block == 6 || block == 8;
+        const bool changes = block == 2 || block == 4 || block == 6 || block == 8;
 
         if (block == 2) a.setParameter (5, 0.1f);                // a redesign between blocks
-        if (block == 3) a.setParameterByName ("Bypass", 1.0f);
+        if (block == 4) a.setParameterByName ("Bypass", 1.0f);
         if (block == 6) a.setParameterByName ("Bypass", 0.0f);   // memories resume
         if (block == 8) a.setParameterByName ("MF_In", 0.0f);
 
-        if (switches)
-            lastSwitch = block * blockSize;
+        if (changes)
+            lastChange = block * blockSize;
 
         auto input = testSignal (2, blockSize, 0.5f, block * blockSize);
         auto expected = input;
@@ -120,7 +120,7 @@ TEST_F (SignalPathTest, ProcessesExactlyAsTheReferenceChainAcrossBlocksAndChange
         process (a, input);
         reference.run (expected, a.getLatestSettings());
 
-        const int firstSettled = juce::jlimit (0, blockSize, lastSwitch + fadeLength - block * blockSize);
+        const int firstSettled = juce::jlimit (0, blockSize, lastChange + fadeLength - block * blockSize);
 
         for (int c = 0; c < 2; ++c)
             ASSERT_EQ (std::memcmp (input.getReadPointer (c, firstSettled), expected.getReadPointer (c, firstSettled),
