@@ -43,9 +43,16 @@ build_sanitized() {
     cmake --build "$BUILD_DIR-tsan" --parallel "$JOBS" --target lumarin_stress_tests
 }
 
-# Any sanitizer report ends its test with a failure.
+# Any sanitizer report ends its test with a failure. The leak suppressions
+# match function names, so the reports must be symbolized: without
+# llvm-symbolizer (Debian's llvm) every known leak would end a test.
 run_sanitized() {
     suppressions="$(pwd)/tests/sanitizers"
+    ASAN_SYMBOLIZER_PATH="$(command -v llvm-symbolizer)" || {
+        echo "lumarin.sh: llvm-symbolizer is missing (./setup.sh installs llvm)" >&2
+        exit 1
+    }
+    export ASAN_SYMBOLIZER_PATH
     ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1" \
     LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \

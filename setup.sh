@@ -9,7 +9,8 @@ PACKAGES="
     libasound2-dev libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxrender-dev libxtst-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev llvm
+    debootstrap
     xvfb xauth x11-apps fonts-dejavu-core fonts-dejavu-extra
     lilv-utils liblilv-dev lsp-plugins-lv2 x42-plugins
     libcli11-dev libsndfile1-dev libebur128-dev

@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 //==============================================================================
 /** The lilv world (loaded once) and the URID table every plug-in shares. */
@@ -107,6 +109,25 @@ bool Lv2Host::load (const std::string& uri, double sampleRate, int maxBlockSize,
     {
         error = "not installed";
         return false;
+    }
+
+    // A plug-in of a preferred bundle must come from that bundle, never from
+    // an installed copy: otherwise the figures would be another build's.
+    char* loadedFrom = lilv_file_uri_parse (lilv_node_as_uri (lilv_plugin_get_bundle_uri (plugin)), nullptr);
+    const std::string loadedBundle = loadedFrom != nullptr ? loadedFrom : "";
+    lilv_free (loadedFrom);
+
+    for (const auto& preferred : World::preferredBundles())
+    {
+        std::ifstream manifest (preferred + "manifest.ttl");
+        const std::string text ((std::istreambuf_iterator<char> (manifest)), std::istreambuf_iterator<char>());
+
+        if (text.find ("<" + uri + ">") != std::string::npos && loadedBundle != preferred)
+        {
+            error = "loaded from " + loadedBundle + ", not from " + preferred;
+            plugin = nullptr;
+            return false;
+        }
     }
 
     // Looked up once: the run loop is timed, so the host's own work stays small.

@@ -325,6 +325,69 @@ TEST_P (FormatTest, RefusesLayoutsItCannotFill)
 INSTANTIATE_TEST_SUITE_P (Formats, FormatTest, ::testing::ValuesIn (formats),
                           [] (const auto& info) { return std::string (info.param.name); });
 
+// A user's installed copy of the plug-in (here in ~/.vst3 and ~/.lv2 of a
+// home made for the test) must never stand in for the bundle under test:
+// the binary the host maps is the bundle's own, and the copy's is not mapped.
+class InstalledCopyTest  : public ::testing::TestWithParam<Format>
+{
+protected:
+    void SetUp() override
+    {
+        home.createDirectory();
+        previousHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+
+        for (const char* folder : { ".vst3", ".lv2" })
+        {
+            const auto copy = home.getChildFile (folder).getChildFile (bundle.getFileName());
+            ASSERT_TRUE (bundle.copyDirectoryTo (copy));
+            copies.add (copy);
+        }
+
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    }
+
+    void TearDown() override
+    {
+        setenv ("HOME", previousHome.toRawUTF8(), 1);
+        home.deleteRecursively();
+    }
+
+    /** Whether any shared object under `folder` is mapped into this process. */
+    static bool anythingMappedFrom (const juce::File& folder)
+    {
+        juce::StringArray maps;
+        maps.addLines (juce::File ("/proc/self/maps").loadFileAsString());
+
+        for (const auto& line : maps)
+            if (line.contains (folder.getFullPathName() + "/") && line.endsWith (".so"))
+                return true;
+
+        return false;
+    }
+
+    const juce::File bundle { GetParam().bundle };
+    const juce::File home = juce::File::createTempFile ("installed-copies");
+    juce::String previousHome;
+    juce::Array<juce::File> copies;
+};
+
+TEST_P (InstalledCopyTest, TheBuildsBundleIsTheOneLoaded)
+{
+    juce::String error;
+    auto plugin = PluginHost::instantiate (bundle, sampleRate, blockSize, error);
+    ASSERT_NE (plugin, nullptr) << error;
+
+    EXPECT_TRUE (anythingMappedFrom (bundle));
+    for (const auto& copy : copies)
+        EXPECT_FALSE (anythingMappedFrom (copy)) << copy.getFullPathName();
+
+    plugin.reset();
+    TestSupport::runPendingMessages();
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, InstalledCopyTest, ::testing::ValuesIn (formats),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
 // What an LV2 host reads from the bundle's own files, as Debian's lilv
 // tools show it: a distinct readable symbol per parameter, with its default
 // and range; the maker's page and address; the ten programs as presets.

@@ -14,7 +14,9 @@ namespace PluginHost
 
     /** Instantiates the first plug-in of the bundle with the bus layout it
         declares, untouched, as a host that never asks for another does. Not
-        yet prepared. Returns nullptr and sets `error` when that fails. */
+        yet prepared. Returns nullptr and sets `error` when that fails,
+        including when the binary the host mapped is not the bundle's own (an
+        installed copy of the same plug-in never stands in for it). */
     std::unique_ptr<juce::AudioPluginInstance> instantiate (const juce::File& bundle,
                                                             double sampleRate,
                                                             int blockSize,
