@@ -86,8 +86,9 @@ namespace
 
     /** A 512-frame block preceded by `numChanges` host parameter changes.
         The knobs move between two settings; switches are written with the
-        value they hold (a switch that really flipped would change the work of
-        the block itself, and no section's design reads a switch). */
+        value they hold (no section's design reads a switch). A knob that
+        moves a running section's coefficients starts a fade, so the block
+        then runs two chains (BM_Changing shows that cost alone). */
     void BM_Automation (benchmark::State& state, int numChanges)
     {
         constexpr int block = 512;

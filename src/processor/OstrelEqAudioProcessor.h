@@ -35,6 +35,12 @@
     processBlock). Only the state operations and getLatestSettings, which
     hosts call off the audio thread, may wait for a switch or a design to
     finish.
+
+    Changes that would click are smoothed on the audio thread: a new set of
+    sections or coefficients fades from the old chain's output to the new
+    one's (ChainCrossfade), the head gain glides (GainGlide), the host's
+    bypass fades to the dry input and back (FadeRamp). With nothing changing
+    a block is the kernel's run over it, exactly as designed.
 */
 class OstrelEqAudioProcessor  : public juce::AudioProcessor,
                                 public juce::ChangeBroadcaster
