@@ -126,7 +126,9 @@ namespace
     /** What a block costs while a change is being smoothed, against the
         same block steady: every block starts a switch's fade (MF_In toggled
         before it), or the host's bypass goes on or off before it (its fade),
-        or Outgain moves (a glide). */
+        or Outgain moves (a glide). Every mode writes MF_In and Outgain before
+        each block, with the value they hold where they do not move, so the
+        host's side of the change costs the same in all. */
     enum class Change { none, switchFade, hostBypassFade, gainGlide };
 
     void BM_Changing (benchmark::State& state, Change change)
@@ -137,16 +139,14 @@ namespace
         juce::AudioBuffer<float> buffer (2, block);
         auto& mfIn = hostParameter (*p, ParameterTable::mfIn);
         auto& outgain = hostParameter (*p, ParameterTable::outgain);
+        const float heldGain = outgain.getValue();
         bool flip = false;
 
         for (auto _ : state)
         {
             flip = ! flip;
-
-            if (change == Change::switchFade)
-                mfIn.setValue (flip ? 0.0f : 1.0f);
-            else if (change == Change::gainGlide)
-                outgain.setValue (flip ? 0.55f : 0.6f);
+            mfIn.setValue (change == Change::switchFade && flip ? 0.0f : 1.0f);
+            outgain.setValue (change == Change::gainGlide && flip ? heldGain + 0.05f : heldGain);
 
             if (change == Change::hostBypassFade && flip)
             {
