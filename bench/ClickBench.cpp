@@ -37,7 +37,11 @@
 // the bundle's description gives them (0..1 or physical units), so the tool
 // works with either.
 //
-//   build/lumarin_click_bench [case-name-substring]
+//   build/lumarin_click_bench [case-name-substring] [--bundle=DIR] [--dump=DIR]
+//
+// --bundle loads Lumarin from another bundle (an older build, say) instead of
+// this build's; --dump writes each run's left output to DIR as raw 32-bit
+// floats, named after plug-in, case and block size.
 
 #include "Lv2Host.h"
 
@@ -266,6 +270,8 @@ namespace
 
     /** One run of a case; `held` freezes the automation at its last value
         (the plug-in's own steady floor at the case's setting). */
+    std::string dumpFolder;
+
     Figures measure (const PlugIn& plugIn, const Case& c, int blockSize, bool held = false)
     {
         Lv2Host host;
@@ -286,6 +292,7 @@ namespace
         const int first = (int) (measureStart * rate);
         std::vector<float> in ((size_t) blockSize), out0 ((size_t) blockSize), out1 ((size_t) blockSize);
 
+        std::vector<float> whole;
         ResidualFilter filter;
         double residualEnergy = 0.0, inputEnergy = 0.0, largestJump = 0.0, previous = 0.0;
 
@@ -297,6 +304,9 @@ namespace
                 in[(size_t) i] = (float) (inputPeak * std::sin (2.0 * M_PI * c.sineHertz * (start + i) / rate));
 
             host.run (in.data(), in.data(), out0.data(), out1.data(), blockSize);
+
+            if (! dumpFolder.empty())
+                whole.insert (whole.end(), out0.begin(), out0.end());
 
             for (int i = 0; i < blockSize; ++i)
             {
@@ -313,6 +323,18 @@ namespace
             }
         }
 
+        if (! dumpFolder.empty() && ! held)
+        {
+            std::string name = dumpFolder + "/" + plugIn.name + "-" + c.name + "-" + std::to_string (blockSize) + ".f32";
+            std::replace (name.begin() + (std::ptrdiff_t) dumpFolder.size() + 1, name.end(), ' ', '_');
+
+            if (auto* file = std::fopen (name.c_str(), "wb"))
+            {
+                std::fwrite (whole.data(), sizeof (float), whole.size(), file);
+                std::fclose (file);
+            }
+        }
+
         f.residualDb = 10.0 * std::log10 (std::max (residualEnergy, 1e-300) / inputEnergy);
         f.jumpDb = 20.0 * std::log10 (std::max (largestJump, 1e-300) / inputPeak);
         return f;
@@ -321,14 +343,26 @@ namespace
 
 int main (int argc, char** argv)
 {
-    // The bundle this build made, before any installed copy.
-    if (LUMARIN_LV2_BUNDLE[0] != 0)
+    std::string only, bundle = LUMARIN_LV2_BUNDLE;
+
+    for (int i = 1; i < argc; ++i)
     {
-        Lv2Host::preferBundle (LUMARIN_LV2_BUNDLE);
-        setenv ("LV2_PATH", "/usr/lib/x86_64-linux-gnu/lv2:/usr/lib/lv2:/usr/local/lib/lv2", 0);
+        const std::string arg = argv[i];
+
+        if (arg.rfind ("--bundle=", 0) == 0)
+            bundle = arg.substr (9);
+        else if (arg.rfind ("--dump=", 0) == 0)
+            dumpFolder = arg.substr (7);
+        else
+            only = arg;
     }
 
-    const std::string only = argc > 1 ? argv[1] : "";
+    // The bundle this build made (or the one asked for), before any installed copy.
+    if (! bundle.empty())
+    {
+        Lv2Host::preferBundle (bundle);
+        setenv ("LV2_PATH", "/usr/lib/x86_64-linux-gnu/lv2:/usr/lib/lv2:/usr/local/lib/lv2", 0);
+    }
 
     std::printf ("Clicks under automation, 48 kHz, one value per block; residual above 3 kHz re the sine (dB),\n"
                  "largest sample jump of the residual re the input peak (dB). Lower is cleaner.\n\n");
