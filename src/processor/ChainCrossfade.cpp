@@ -110,8 +110,29 @@ void ChainCrossfade::process (float* channel0, float* channel1, int numSamples,
 
     fadeStep += fadeFrames;
 
-    if (fadeStep >= ramp.length())
+    // A fade ends when the ramp does, and at once when the old chain's
+    // memories went non-finite (after a NaN or an infinity in the input):
+    // nothing clears those copies, and the mix would carry them to the end
+    // of the fade, where the processor recovers the new chain by the next
+    // block.
+    if (fadeStep >= ramp.length() || ! oldChainIsFinite())
         fadeStep = -1;
+}
+
+bool ChainCrossfade::oldChainIsFinite() const noexcept
+{
+    // x − x is 0 for every finite x and NaN otherwise; summed, one test.
+    double sum = 0.0;
+
+    for (const auto& channel : leavingSections)
+        for (const auto& m : channel)
+            sum += (m.x1 - m.x1) + (m.x2 - m.x2) + (m.y1 - m.y1) + (m.y2 - m.y2);
+
+    for (int c = 0; c < 2; ++c)
+        sum += (double) (leavingAllpassInput[c] - leavingAllpassInput[c])
+             + (double) (leavingAllpassOutput[c] - leavingAllpassOutput[c]);
+
+    return sum == 0.0;
 }
 
 void ChainCrossfade::startFade (const ChainSettings& settings,

@@ -73,6 +73,7 @@ private:
                     const float (&allpassLastInput)[2], const float (&allpassLastOutput)[2]) noexcept;
     void turnFadeRound (FilterSection (&sections)[2][numSections],
                         float (&allpassLastInput)[2], float (&allpassLastOutput)[2]) noexcept;
+    bool oldChainIsFinite() const noexcept;
     void runOldChain (const float* channel0, const float* channel1, int numSamples, int fadeFrames,
                       const ChainSettings& oldSettings, int64_t seed) noexcept;
 

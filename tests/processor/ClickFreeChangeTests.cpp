@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace
@@ -320,6 +321,34 @@ TEST_F (ClickFreeTest, AnotherChangeDuringAFadeWaitsForItThenFadesOn)
     }
 
     EXPECT_EQ (step, fade);
+}
+
+TEST_F (ClickFreeTest, ANonFiniteInputDuringAFadeLeavesTheNextBlockFinite)
+{
+    constexpr int blockSize = 64;
+
+    for (const float poison : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    {
+        OstrelEqAudioProcessor p;
+        p.prepareToPlay (rate, preparedBlock);
+        juce::MidiBuffer midi;
+        auto warm = sine (2, blockSize, 0);
+        p.processBlock (warm, midi);
+
+        // A fade of 480 samples starts; the bad sample comes in its first block.
+        p.setParameterByName ("MF_In", 0.0f);
+        auto bad = sine (2, blockSize, blockSize);
+        bad.setSample (0, 5, poison);
+        bad.setSample (1, 9, -poison);
+        p.processBlock (bad, midi);
+
+        auto next = sine (2, blockSize, 2 * blockSize);
+        p.processBlock (next, midi);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                ASSERT_TRUE (std::isfinite (next.getSample (c, i))) << poison << ", channel " << c << " sample " << i;
+    }
 }
 
 TEST_F (ClickFreeTest, TheHostBypassFadesToTheDryInputThenPassesItAndFadesBack)
