@@ -24,6 +24,7 @@ void ChainCrossfade::prepare (double sampleRate, int maximumBlockSize)
 
     fadeStep = -1;
     hasPlayed = false;
+    mayDiffer = true;
 }
 
 bool ChainCrossfade::soundsAlike (const ChainSettings& a, const ChainSettings& b) noexcept
@@ -71,9 +72,10 @@ void ChainCrossfade::process (float* channel0, float* channel1, int numSamples,
 
     if (fadeStep < 0)
     {
-        if (soundsAlike (settings, playing))
+        if (! mayDiffer || soundsAlike (settings, playing))
         {
             // The steady path: exactly one kernel run, as without fades.
+            mayDiffer = false;
             processBlockFast (channel0, channel1, numSamples, settings, sections,
                               allpassLastInput, allpassLastOutput, randomSeed);
             return;

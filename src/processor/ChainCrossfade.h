@@ -44,6 +44,12 @@ public:
         fade; the next block starts from the settings it is given. */
     void prepare (double sampleRate, int maximumBlockSize);
 
+    /** Tells that the settings passed from the next block on may differ
+        from the last ones (a new set was taken over). Until then process()
+        skips comparing them, which keeps the steady block's cost that of the
+        kernel alone. */
+    void settingsMayHaveChanged() noexcept   { mayDiffer = true; }
+
     /** Runs one block in place (channel1 is nullptr for a mono buffer) with
         the newest settings; the arguments are those of processBlockFast. */
     void process (float* channel0, float* channel1, int numSamples,
@@ -83,6 +89,7 @@ private:
     // target while a fade runs), and those of the chain being left.
     ChainSettings playing, leaving;
     bool hasPlayed = false;
+    bool mayDiffer = true;   // the settings may differ from `playing`
     int fadeStep = -1;   // samples into the running fade; -1: none
 
     // The chain being left: its memories, its output for the block.

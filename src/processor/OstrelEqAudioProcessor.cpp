@@ -614,7 +614,9 @@ void OstrelEqAudioProcessor::runHostBypassFade (float* left, float* right, int n
 void OstrelEqAudioProcessor::runChain (float* left, float* right, int numSamples) noexcept
 {
     // New coefficients, old memories: each section continues from its state.
-    exchange.fetch (active);
+    if (exchange.fetch (active))
+        crossfade.settingsMayHaveChanged();
+
     headGainGlide.setTarget (active.outputGain);
 
     auto seed = (std::int64_t) random.getSeed();
