@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 /** A fixed-time fade from one signal to another: a raised cosine over
@@ -48,9 +49,24 @@ public:
         must not exceed length(). */
     void mix (const float* from, const float* to, float* out, int n, int firstStep) const noexcept
     {
+        // Four at a time in the compiler's generic vectors (the same
+        // operations, element by element, as the scalar tail).
+        typedef float Four __attribute__ ((vector_size (16)));
         const float* w = weights.data() + firstStep + 1;
+        const Four one = { 1.0f, 1.0f, 1.0f, 1.0f };
+        int i = 0;
 
-        for (int i = 0; i < n; ++i)
+        for (; i + 4 <= n; i += 4)
+        {
+            Four a, b, weight;
+            std::memcpy (&a, from + i, sizeof (Four));
+            std::memcpy (&b, to + i, sizeof (Four));
+            std::memcpy (&weight, w + i, sizeof (Four));
+            const Four mixed = (one - weight) * a + weight * b;
+            std::memcpy (out + i, &mixed, sizeof (Four));
+        }
+
+        for (; i < n; ++i)
             out[i] = (1.0f - w[i]) * from[i] + w[i] * to[i];
     }
 

@@ -47,6 +47,7 @@ public:
             start = current;
             end = target;
             step = 0;
+            slope = ((double) end - (double) start) / (double) length;
         }
     }
 
@@ -60,23 +61,38 @@ public:
         gliding gain and moves the glide on by numSamples. */
     void apply (float* channel0, float* channel1, int numSamples) noexcept
     {
-        for (float* channel : { channel0, channel1 })
-            if (channel != nullptr)
-                for (int i = 0; i < numSamples; ++i)
-                    channel[i] *= gainAt (step + 1 + i);
+        const int gliding = std::max (0, std::min (numSamples, length - step));
+
+        for (int i = 0; i < gliding; ++i)
+        {
+            const float g = gainAt (step + 1 + i);
+            channel0[i] *= g;
+
+            if (channel1 != nullptr)
+                channel1[i] *= g;
+        }
+
+        for (int i = gliding; i < numSamples; ++i)
+        {
+            channel0[i] *= end;
+
+            if (channel1 != nullptr)
+                channel1[i] *= end;
+        }
 
         step = std::min (length, step + std::max (0, numSamples));
         current = gainAt (step);
     }
 
     /** The gain `k` samples into the glide: the start at 0, the target from
-        length() on. */
+        length() on; in between start + k · (target − start) / length, in
+        double, rounded to single. */
     float gainAt (int k) const noexcept
     {
         if (k >= length)
             return end;
 
-        return (float) ((double) start + ((double) end - (double) start) * (double) k / (double) length);
+        return (float) ((double) start + (double) k * slope);
     }
 
     int glideLength() const noexcept   { return length; }
@@ -86,4 +102,5 @@ private:
     int step = 441;
     bool hasPlayed = false;
     float current = 1.0f, start = 1.0f, end = 1.0f;
+    double slope = 0.0;   // gain per sample while gliding
 };

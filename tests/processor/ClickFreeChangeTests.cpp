@@ -439,7 +439,7 @@ TEST_F (ClickFreeTest, TheHeadGainGlidesSampleBySampleAndRestartsFromWhereItStan
         for (int i = 0; i < blockSize; ++i)
         {
             const int k = std::min (length, step + 1 + i);
-            gains[i] = k == length ? to : (float) ((double) from + ((double) to - (double) from) * k / length);
+            gains[i] = k == length ? to : (float) ((double) from + (double) k * (((double) to - (double) from) / length));
             largestGainStep = std::max (largestGainStep, std::abs (gains[i] - previousGain));
             previousGain = gains[i];
         }
