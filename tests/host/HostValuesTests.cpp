@@ -147,6 +147,8 @@ TEST (Lv2Values, TheBundleDeclaresPhysicalRangesUnitsAndToggles)
         EXPECT_NEAR (numberAfter (about, "lv2:maximum "), d.maximum, tolerance) << about;
         EXPECT_NEAR (numberAfter (about, "lv2:default "), d.defaultValue, tolerance) << about;
         EXPECT_EQ (about.contains ("lv2:toggled"), d.toggle) << about;
+        EXPECT_TRUE (about.contains (d.toggle ? "rdfs:range atom:Bool" : "rdfs:range atom:Float")) << about;
+        EXPECT_FALSE (about.contains (d.toggle ? "rdfs:range atom:Float" : "rdfs:range atom:Bool")) << about;
         EXPECT_EQ (about.contains ("units:unit"), d.unit != nullptr) << about;
 
         if (d.unit != nullptr)

@@ -3,7 +3,8 @@
 // of the LV2 plug-in).
 //
 // - dsp.ttl gets each parameter's unit (the helper writes ranges but no
-//   units), from the parameter table, and its whole numbers as decimals.
+//   units), from the parameter table, its whole numbers as decimals and
+//   its switches as booleans.
 // - manifest.ttl lists the factory presets, each with the saved state the
 //   plug-in itself writes for it (values from the same table as the VST3
 //   preset files), and the program slots under labels that keep their
@@ -114,9 +115,35 @@ namespace
         return std::regex_replace (ttl, bareWholeNumber, "$1.0");
     }
 
+    /** The helper declares every parameter a float, a switch too (with the
+        toggle and enumeration properties). LV2 hosts draw a check box, and
+        automate in steps, only for a boolean property (rdfs:range atom:Bool):
+        jalv and Ardour take the toggle from the type alone. The wrapper reads
+        a boolean a host sends as 0 or 1. */
+    juce::String switchesAsBooleans (juce::String ttl)
+    {
+        for (int i = 0; i < ParameterTable::numParameters; ++i)
+        {
+            if (ParameterTable::isKnob (i))
+                continue;
+
+            const auto start = ttl.indexOf ("\nplug:" + juce::String (ParameterTable::entries[i].name) + "\n");
+            const auto end = ttl.indexOf (start, " .\n");
+
+            if (start < 0 || end < 0)
+                throw std::runtime_error (std::string ("no declaration of ") + ParameterTable::entries[i].name);
+
+            ttl = ttl.substring (0, start)
+                + ttl.substring (start, end).replace ("rdfs:range atom:Float", "rdfs:range atom:Bool")
+                + ttl.substring (end);
+        }
+
+        return ttl;
+    }
+
     void completeDspTtl (const juce::File& file)
     {
-        auto text = juce::String (wholeNumbersAsDecimals (file.loadFileAsString().upToFirstOccurrenceOf (unitsMarker, false, false).toStdString()));
+        auto text = switchesAsBooleans (juce::String (wholeNumbersAsDecimals (file.loadFileAsString().upToFirstOccurrenceOf (unitsMarker, false, false).toStdString())));
         text << unitsMarker;
 
         for (int i = 0; i < ParameterTable::numParameters; ++i)
