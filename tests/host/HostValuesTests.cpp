@@ -3,6 +3,7 @@
 // switches of both formats, the values an LV2 host holds after loading, a
 // restored state, a program change and a preset, and the LV2 preset list.
 
+#include "FakeInput.h"
 #include "MessageLoop.h"
 
 #include <PluginHost.h>
@@ -349,4 +350,37 @@ TEST (Lv2Values, AHostShowsTheValuesOfAPresetAndOfAnotherProgram)
     plugin->setCurrentProgram (names.indexOf ("Program 01"));
     runBlock (*plugin);
     expectShown (*plugin, { { "LowFreq", 60.0 }, { "LowMidGain", -6.0 } });
+}
+
+// A click on the panel, made through the X server on the plug-in's own LV2
+// UI window, reaches the LV2 host's control: the wrapper reports the new
+// value at the end of the next run.
+TEST (Lv2Values, APanelClickReachesTheHostsControl)
+{
+    FakeInput input;
+    ASSERT_TRUE (input.isAvailable()) << "the test display has no XTest extension";
+
+    const auto plugin = loadBundle (lv2Bundle);
+    ASSERT_NE (plugin, nullptr);
+    runBlock (*plugin);
+    ASSERT_EQ (shown (*plugin, "LF_In"), 1.0);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->setTopLeftPosition (40, 40);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    editor->toFront (false);
+    PluginHost::pumpMessages (800);
+
+    const auto& lfIn = ParameterTable::entries[ParameterTable::lfIn].control;
+    const auto origin = editor->getScreenPosition();
+    input.click (origin.x + lfIn.x + lfIn.w / 2, origin.y + lfIn.y + lfIn.h / 2);
+    PluginHost::pumpMessages (500);
+    runBlock (*plugin);
+
+    EXPECT_EQ (shown (*plugin, "LF_In"), 0.0);
+
+    editor.reset();
+    PluginHost::pumpMessages (50);
 }
