@@ -298,9 +298,9 @@ namespace
 }
 
 // The factory presets under their names and the ten program slots, numbered
-// so that hosts that sort presets by label list the programs in their natural
-// order. (lilv hands presets over in no order of its own: this host and
-// jalv's console list them so.)
+// so that they come in their natural order both where a host sorts presets by
+// label and in Ardour, which lists them in the order of their URIs. (lilv
+// hands them over in no order of its own: this host and jalv list them so.)
 TEST (Lv2Values, PresetsAreListedByNameAndProgramsInTheirNaturalOrder)
 {
     const auto plugin = loadBundle (lv2Bundle);
@@ -323,6 +323,22 @@ TEST (Lv2Values, PresetsAreListedByNameAndProgramsInTheirNaturalOrder)
 
     EXPECT_EQ (programs.joinIntoString (", "), "Program 01, Program 02, Program 03, Program 04, Program 05, "
                                                "Program 06, Program 07, Program 08, Program 09, Program 10");
+
+    // By URI, as the bundle's manifest declares them: the order of the labels.
+    std::map<juce::String, juce::String> labelByUri;
+    const auto manifest = lv2Bundle.getChildFile ("manifest.ttl").loadFileAsString();
+
+    for (const auto& block : juce::StringArray::fromTokens (manifest.replace ("\n\n", "\x01"), "\x01", ""))
+        if (block.contains ("a pset:Preset"))
+            labelByUri[block.fromFirstOccurrenceOf ("<", false, false).upToFirstOccurrenceOf (">", false, false)]
+                = block.fromFirstOccurrenceOf ("rdfs:label \"", false, false).upToFirstOccurrenceOf ("\"", false, false);
+
+    juce::StringArray byUri;
+
+    for (const auto& [uri, label] : labelByUri)
+        byUri.add (label);
+
+    EXPECT_EQ (byUri.joinIntoString (", "), names.joinIntoString (", "));
 }
 
 TEST (Lv2Values, AHostShowsTheValuesOfAPresetAndOfAnotherProgram)

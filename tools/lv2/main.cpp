@@ -7,10 +7,11 @@
 //   its switches as booleans.
 // - manifest.ttl lists the factory presets, each with the saved state the
 //   plug-in itself writes for it (values from the same table as the VST3
-//   preset files), and the program slots under labels that keep their
-//   natural order where hosts sort presets by label: the helper's
-//   "Program 10" comes before "Program 2" there. Each URI is made from the
-//   label.
+//   preset files), and the program slots numbered so that they keep their
+//   natural order: Ardour lists presets in the order of their URIs, other
+//   hosts sort them by label, and the helper's "preset10" and "Program 10"
+//   come before 2 in both. Each URI is made from its label, so both orders
+//   agree.
 //
 // Running it twice gives the same files: it replaces what it wrote before.
 
