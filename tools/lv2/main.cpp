@@ -16,7 +16,6 @@
 // Running it twice gives the same files: it replaces what it wrote before.
 
 #include <FactoryPresets.h>
-#include <processor/HostParameter.h>
 #include <processor/OstrelEqAudioProcessor.h>
 #include <processor/ParameterTable.h>
 #include <processor/ParameterText.h>
