@@ -5,12 +5,24 @@
 #include "ParameterText.h"
 
 HostParameter::HostParameter (OstrelEqAudioProcessor& ownerToUse, int parameterIndex)
-    : juce::AudioProcessorParameterWithID (ParameterTable::entries[parameterIndex].name,
-                                           ParameterTable::entries[parameterIndex].name),
+    : juce::RangedAudioParameter (ParameterTable::entries[parameterIndex].name,
+                                  ParameterTable::entries[parameterIndex].name),
       owner (ownerToUse),
-      index (parameterIndex)
+      index (parameterIndex),
+      range (physicalRange (parameterIndex))
 {
 }
+
+juce::NormalisableRange<float> HostParameter::physicalRange (int index)
+{
+    if (! ParameterTable::isKnob (index))
+        return { 0.0f, 1.0f, 1.0f };
+
+    return { (float) ParameterTable::hertzValue (index, 0.0), (float) ParameterTable::hertzValue (index, 1.0) };
+}
+
+bool HostParameter::isDiscrete() const   { return ! ParameterTable::isKnob (index); }
+bool HostParameter::isBoolean() const    { return ! ParameterTable::isKnob (index); }
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 

@@ -200,6 +200,7 @@ void OstrelEqAudioProcessor::setCurrentProgram (int index)
     switchToRequestedProgram();
     redesignAndBroadcast();
     sendChangeMessage();
+    announceValuesToLv2Host();
 }
 
 // Program switches combine like the coefficient update. A host may select a
@@ -325,6 +326,26 @@ void OstrelEqAudioProcessor::setStateInformation (const void* data, int sizeInBy
     releaseProgramSwitches();
 
     redesignAndBroadcast();
+    announceValuesToLv2Host();
+}
+
+// An LV2 host learns a value only from the framework's LV2 wrapper, which
+// sends one (patch:Set, in the parameter's physical units) for a parameter
+// the processor reports as changed, at the end of the next run; it does not
+// answer a host's request for the values (patch:Get). So whenever values
+// change without a host's or the panel's report (a new instance, a restored
+// state, another program or a preset), every value is reported. Other
+// formats read the values themselves after a restore: a report there would
+// look like an edit by the user. Not on the audio thread: the report takes
+// the framework's listener lock, and an LV2 host restores and selects
+// programs off it.
+void OstrelEqAudioProcessor::announceValuesToLv2Host()
+{
+    if (wrapperType != wrapperType_LV2)
+        return;
+
+    for (auto* parameter : getParameters())
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 //==============================================================================
@@ -446,6 +467,10 @@ void OstrelEqAudioProcessor::prepareToPlay (double newSampleRate, int)
         allpassLastInput[channel] = 0.0f;
         allpassLastOutput[channel] = 0.0f;
     }
+
+    // The LV2 wrapper prepares a new instance as soon as it is listening:
+    // the host's controls then start from the values, not from nothing.
+    announceValuesToLv2Host();
 }
 
 namespace

@@ -151,6 +151,7 @@ private:
     void designPending() noexcept;
     void redesignFromStore() noexcept;
     void redesignAndBroadcast();   // updateFilters at the stored rate
+    void announceValuesToLv2Host();
     void resetNonFiniteMemories() noexcept;
 
     //==============================================================================

@@ -3,6 +3,8 @@
 
 #include "HostFixture.h"
 
+#include <processor/ParameterTable.h>
+
 namespace
 {
     struct ParameterCase
@@ -94,7 +96,8 @@ TEST_F (HostFixture, ShowsTheTwentyFiveParametersThenTheWrappersOwn)
         EXPECT_NEAR (params[i]->getValue(), c.defaultValue, 1.0e-6f);
         EXPECT_EQ (params[i]->getCurrentValueAsText(), c.text);
         EXPECT_TRUE (params[i]->isAutomatable());
-        EXPECT_FALSE (params[i]->isDiscrete());
+        // Switches are two-state (a step count of 1), knobs continuous.
+        EXPECT_EQ (params[i]->isDiscrete(), ! ParameterTable::isKnob (i));
 
         // The VST2 indices, which a host that swaps the VST2 version for
         // this one maps its automation by.

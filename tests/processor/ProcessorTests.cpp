@@ -123,8 +123,47 @@ TEST_F (ProcessorTest, OffersTheParametersAsObjectsNamedAndIdentifiedByTheirName
         EXPECT_EQ (withId->getCurrentValueAsText(), processor.getParameterText (i));
         EXPECT_TRUE (withId->getLabel().isEmpty());
         EXPECT_TRUE (withId->isAutomatable());
-        EXPECT_FALSE (withId->isDiscrete());
+
+        // Switches are two-state, knobs continuous.
+        const bool isSwitch = ! ParameterTable::isKnob (i);
+        EXPECT_EQ (withId->isDiscrete(), isSwitch);
+        EXPECT_EQ (withId->isBoolean(), isSwitch);
+        EXPECT_EQ (withId->getNumSteps(), isSwitch ? 2 : juce::AudioProcessor::getDefaultNumParameterSteps());
     }
+}
+
+// The physical range LV2 hosts get (frequencies in hertz), linear like the
+// knobs; a switch's host-set physical value snaps to 0 or 1, while a
+// normalised write (VST3, the panel) is stored as it comes.
+TEST_F (ProcessorTest, ParameterObjectsCarryThePhysicalRanges)
+{
+    struct Case { int index; float start, end, physicalAtHalf; };
+    const Case cases[] =
+    {
+        { 0,  30.0f,   300.0f,   165.0f },    // LowFreq
+        { 1,  -12.0f,  12.0f,    0.0f },      // LowGain
+        { 4,  0.7f,    5.0f,     2.85f },     // LowMidQ
+        { 8,  1800.0f, 16000.0f, 8900.0f },   // HighMidFreq, shown in kHz
+        { 14, 0.0f,    1.0f,     1.0f },      // Bypass: a switch
+        { 23, 10.0f,   200.0f,   105.0f },    // HighpassFreq
+        { 24, 5000.0f, 22000.0f, 13500.0f },  // LowpassFreq, shown in kHz
+    };
+
+    for (const auto& c : cases)
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (processor.getParameters()[c.index]);
+        ASSERT_NE (ranged, nullptr) << c.index;
+        EXPECT_FLOAT_EQ (ranged->getNormalisableRange().start, c.start) << c.index;
+        EXPECT_FLOAT_EQ (ranged->getNormalisableRange().end, c.end) << c.index;
+        EXPECT_FLOAT_EQ (ranged->convertFrom0to1 (0.5f), c.physicalAtHalf) << c.index;
+        EXPECT_FLOAT_EQ (ranged->convertTo0to1 (c.physicalAtHalf), c.index == 14 ? 1.0f : 0.5f) << c.index;
+    }
+
+    auto& lfIn = *processor.getParameters()[20];
+    EXPECT_FLOAT_EQ (dynamic_cast<juce::RangedAudioParameter&> (lfIn).convertTo0to1 (0.4f), 0.0f);
+    lfIn.setValue (0.999f);
+    EXPECT_EQ (processor.getParameter (20), 0.999f);
+    EXPECT_FALSE (processor.getLatestSettings().lowOn);
 }
 
 TEST_F (ProcessorTest, AHostWriteThroughAParameterObjectTakesTheIndexedPath)

@@ -65,8 +65,11 @@ local function report (label)
                         controls["MidGain"]:get_value (), controls["Bypass"]:get_value (), controls["LowFreq"]:get_value ()))
 end
 
+-- Values are given normalised (0..1) and set through the control's own range:
+-- 0..1 for VST3, the physical range (Hz, dB) for LV2.
 local function set (name, value)
-  controls[name]:set_value (value, PBD.GroupControlDisposition.NoGroup)
+  local d = controls[name]:desc ()
+  controls[name]:set_value (d.lower + value * (d.upper - d.lower), PBD.GroupControlDisposition.NoGroup)
 end
 
 if reload then
