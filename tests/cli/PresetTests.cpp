@@ -76,6 +76,14 @@ namespace
         { "Bypass=on",           "Bypass",       1.0 },
         { "LF_In=off",           "LF_In",        0.0 },
         { "LPHP_In=1n",          "LPHP_In",      1.0 },
+        // What else a value box takes: a decimal comma, a typographic minus,
+        // its words for a switch.
+        { "LowMidGain=-3,5",     "LowMidGain",   (-3.5 + 12.0) / 24.0 },
+        { "HighMidGain=\xe2\x88\x92" "2 dB", "HighMidGain", (-2.0 + 12.0) / 24.0 },
+        { "MidQ=1,5",            "MidQ",         (1.5 - 0.7) / 4.3 },
+        { "HighMidQ=2,2e0",      "HighMidQ",     (2.2 - 0.7) / 4.3 },
+        { "HF_In=no",            "HF_In",        0.0 },
+        { "LMF_In=false",        "LMF_In",       0.0 },
     };
 }
 

@@ -3,16 +3,17 @@
 #include "CliError.h"
 #include "HostedPlugin.h"
 
+#include <processor/NumberText.h>
 #include <processor/ParameterTable.h>
-
-#include <regex>
 
 namespace
 {
     /** The unit of a value text: what follows the number ("dB" in "-6.0 dB"). */
     juce::String unitOf (const juce::String& valueText)
     {
-        return valueText.trimStart().trimCharactersAtStart ("+-0123456789.eE").trim();
+        const auto utf8 = valueText.trim().toStdString();
+        const auto number = NumberText::readLeading (utf8, NumberText::typed);
+        return juce::String::fromUTF8 (utf8.data() + (number.has_value() ? number->length : 0)).trim();
     }
 
     std::string quoted (const juce::String& s)   { return "\"" + s.toStdString() + "\""; }
@@ -27,13 +28,12 @@ namespace
     /** True when the plug-in answered an end of the range for a number that
         lies beyond it (it limits what it reads to the range): the end's own
         text then shows another number than the one typed. */
-    bool isClampedAtAnEnd (const juce::AudioProcessorParameter& parameter, float normalised, const juce::String& typed)
+    bool isClampedAtAnEnd (const juce::AudioProcessorParameter& parameter, float normalised, double number)
     {
         if (normalised != 0.0f && normalised != 1.0f)
             return false;
 
         const double end = parameter.getText (normalised, 100).getDoubleValue();
-        const double number = typed.getDoubleValue();
         return std::abs (number - end) > 0.05 + 1.0e-3 * std::abs (end);
     }
 }
@@ -63,28 +63,28 @@ float ParameterAssignment::resolve (const HostedPlugin& plugin) const
         throw Cli::usage ("unknown parameter " + quoted (name) + "; valid names: "
                           + plugin.parameterNames().joinIntoString (", ").toStdString());
 
-    const auto lower = value.toLowerCase();
+    if (isSwitch (*parameter))
+        if (const auto word = ParameterTable::switchWordValue (value.toLowerCase().toRawUTF8()); word >= 0.0)
+            return (float) word;
 
-    if (isSwitch (*parameter) && (lower == "on" || lower == "off"))
-        return lower == "on" ? 1.0f : 0.0f;
+    // The number is read by the rules the value box reads typed text by
+    // (a decimal comma, a typographic minus); what follows is a unit.
+    const auto utf8 = value.toStdString();
+    const auto number = NumberText::readLeading (utf8, NumberText::typed);
 
-    static const std::regex number (R"(^([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)\s*(.*)$)");
-    std::smatch match;
-    const auto v = value.toStdString();
-
-    if (! std::regex_match (v, match, number))
+    if (! number.has_value())
         throw Cli::usage ("malformed value in " + quoted (toString()) + ": expected a number"
                           + (isSwitch (*parameter) ? ", on or off" : "") + " (or a normalised value ending in n)");
 
-    auto numberText = juce::String (match[1].str());
-    const auto suffix = juce::String (match[4].str());
+    double typedNumber = number->value;
+    const auto suffix = juce::String::fromUTF8 (utf8.data() + number->length).trim();
     const auto range = " (" + parameter->getText (0.0f, 100) + " to " + parameter->getText (1.0f, 100) + ")";
 
     float normalised;
 
     if (suffix == "n")
     {
-        normalised = numberText.getFloatValue();
+        normalised = (float) typedNumber;
     }
     else
     {
@@ -101,14 +101,17 @@ float ParameterAssignment::resolve (const HostedPlugin& plugin) const
                               + (ownHertz == 0.0 ? std::string() : ownHertz == 1.0 ? std::string (" or kHz") : std::string (" or Hz"))
                               + range.toStdString() + ", or normalised with a trailing n");
 
-        // The plug-in reads the text exactly as its value box reads typed text.
-        normalised = parameter->getValueForText (numberText + suffix);
+        // The plug-in reads the text exactly as its value box reads typed
+        // text; it is given the number in its plain spelling.
+        const auto plainNumber = juce::String::fromUTF8 (utf8.data(), (int) number->length)
+                                     .replaceCharacter (',', '.').replaceCharacter ((juce::juce_wchar) 0x2212, '-');
+        normalised = parameter->getValueForText (plainNumber + suffix);
 
         if (otherFrequencyUnit)
-            numberText = juce::String (numberText.getDoubleValue() * typedHertz / ownHertz);
+            typedNumber = typedNumber * typedHertz / ownHertz;
     }
 
-    if (! (normalised >= 0.0f && normalised <= 1.0f) || (suffix != "n" && isClampedAtAnEnd (*parameter, normalised, numberText)))
+    if (! (normalised >= 0.0f && normalised <= 1.0f) || (suffix != "n" && isClampedAtAnEnd (*parameter, normalised, typedNumber)))
         throw Cli::usage ("value out of range in " + quoted (toString()) + ": " + name.toStdString()
                           + " goes from " + parameter->getText (0.0f, 100).toStdString()
                           + " to " + parameter->getText (1.0f, 100).toStdString());

@@ -11,10 +11,13 @@ class HostedPlugin;
 
     VALUE is read as the parameter's value box reads typed text, in the
     parameter's own unit ("LowGain=6" is 6 dB, "HighMidFreq=3.5" is 3.5 kHz):
-    the plug-in itself answers, through the host's text-to-value query. A
-    trailing "n" gives the normalised value directly ("Bypass=1n"); switches
-    also take on/off. A unit may follow the number when it is the parameter's
-    own ("LowpassFreq=18kHz").
+    the plug-in itself answers, through the host's text-to-value query. The
+    number is read by the value box's rules (NumberText::typed: a decimal
+    comma, a typographic minus). A trailing "n" gives the normalised value
+    directly ("Bypass=1n"); switches also take the value box's words (on/off,
+    yes/no, true/false). A unit may follow the number when it is the
+    parameter's own ("LowpassFreq=18kHz"), or any frequency unit on a
+    frequency.
 */
 struct ParameterAssignment
 {
