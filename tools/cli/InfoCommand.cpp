@@ -26,7 +26,8 @@ namespace
     void run (const CommonOptions& common)
     {
         Framework::start();
-        const auto bundle = PluginLocator::locate (common.plugin);
+        const auto place = PluginLocator::find (common.plugin);
+        const auto& bundle = place.bundle;
         const Setting setting (common.sets, common.preset);
         HostedPlugin plugin (bundle, 48000.0, 2);
         setting.applyTo (plugin);
@@ -37,7 +38,7 @@ namespace
 
         std::cout << d.name << " " << d.version << " by " << d.manufacturerName << " (" << d.pluginFormatName << ", "
                   << d.category << ")\n"
-                  << "Bundle:   " << bundle.getFullPathName() << "\n"
+                  << "Bundle:   " << bundle.getFullPathName() << " (" << place.why << ")\n"
                   << "Inputs:   " << buses (instance, true) << "\n"
                   << "Outputs:  " << buses (instance, false) << "\n"
                   << "Latency:  " << instance.getLatencySamples() << " samples, tail " << instance.getTailLengthSeconds() << " s, "
