@@ -222,3 +222,28 @@ TEST_F (CliFixture, FactoryPresetsAreWrittenAndLoadThroughHosting)
     ASSERT_TRUE (file ("factory/Tight Kick.vstpreset").loadFileAsData (factory));
     EXPECT_EQ (mine, factory);
 }
+
+TEST_F (CliFixture, APresetFileGetsTheExtensionDawsList)
+{
+    struct Case { const char* given; const char* written; bool says; };
+    const Case cases[] =
+    {
+        { "my",                "my.vstpreset",         true },
+        { "vocal.preset",      "vocal.preset.vstpreset", true },
+        { "kept.vstpreset",    "kept.vstpreset",       false },
+        { "Upper.VSTPRESET",   "Upper.VSTPRESET",      false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.given);
+        const auto r = run ({ "preset", "save", c.given, "--set", "MidGain=3" });
+        ASSERT_EQ (r.exitCode, 0) << r.err;
+        EXPECT_TRUE (file (c.written).existsAsFile());
+        EXPECT_EQ (r.out.find ("needs the .vstpreset extension") != std::string::npos, c.says) << r.out;
+        EXPECT_NE (r.out.find ("wrote " + file (c.written).getFullPathName().toStdString()), std::string::npos) << r.out;
+
+        if (c.says)
+            EXPECT_FALSE (file (c.given).exists());
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "CliError.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -53,7 +54,17 @@ void AtomicOutput::check (const juce::File& target, bool force, const juce::Arra
         throw Cli::failed ("cannot write " + pathOf (target) + ": folder " + pathOf (folder) + " does not exist");
 
     if (! folder.hasWriteAccess())
-        throw Cli::failed ("cannot write " + pathOf (target) + ": folder " + pathOf (folder) + " is not writable");
+        throw Cli::failed ("cannot write " + pathOf (target) + ": " + std::strerror (EACCES)
+                           + " (folder " + pathOf (folder) + " is not writable)");
+}
+
+void AtomicOutput::createFolder (const juce::File& folder)
+{
+    if (folder.isDirectory())
+        return;
+
+    if (const auto result = folder.createDirectory(); result.failed())
+        throw Cli::failed ("cannot create folder " + pathOf (folder) + ": " + result.getErrorMessage().toStdString());
 }
 
 AtomicOutput::AtomicOutput (const juce::File& target, bool force, const juce::Array<juce::File>& inputs)
@@ -81,16 +92,29 @@ AtomicOutput::~AtomicOutput()
 
 void AtomicOutput::write (const juce::MemoryBlock& data)
 {
-    if (! temp.replaceWithData (data.getData(), data.getSize()))
-        throw Cli::failed ("cannot write " + pathOf (final));
+    // By hand rather than through the framework, to have the system's reason.
+    auto* f = std::fopen (pathOf (temp).c_str(), "wb");
+
+    if (f == nullptr)
+        throw Cli::cannotWrite (pathOf (final), errno);
+
+    const bool written = std::fwrite (data.getData(), 1, data.getSize(), f) == data.getSize() && std::fflush (f) == 0;
+    const int error = errno;
+
+    if (std::fclose (f) != 0 || ! written)
+    {
+        temp.deleteFile();
+        throw Cli::cannotWrite (pathOf (final), written ? errno : error);
+    }
 }
 
 void AtomicOutput::commit()
 {
     if (std::rename (pathOf (temp).c_str(), pathOf (final).c_str()) != 0)
     {
+        const int error = errno;
         temp.deleteFile();
-        throw Cli::failed ("cannot write " + pathOf (final) + ": " + std::strerror (errno));
+        throw Cli::cannotWrite (pathOf (final), error);
     }
 
     committed = true;

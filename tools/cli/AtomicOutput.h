@@ -15,6 +15,10 @@ public:
         usage error or a failure that says which. Creates nothing. */
     static void check (const juce::File& target, bool force, const juce::Array<juce::File>& inputs = {});
 
+    /** Creates an output folder (and its parents) unless it exists. Throws a
+        failure naming it, with the system's reason, when it cannot. */
+    static void createFolder (const juce::File& folder);
+
     /** Runs check() and reserves a temporary file beside the target. */
     AtomicOutput (const juce::File& target, bool force, const juce::Array<juce::File>& inputs = {});
     ~AtomicOutput();

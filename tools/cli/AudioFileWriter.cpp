@@ -2,6 +2,8 @@
 
 #include "CliError.h"
 
+#include <cerrno>
+
 int AudioFileWriter::formatFor (const juce::File& file)
 {
     const auto ext = file.getFileExtension().toLowerCase();
@@ -17,8 +19,9 @@ int AudioFileWriter::formatFor (const juce::File& file)
                       + ": unknown audio extension (use .wav, .aiff, .caf, .flac, .ogg or .mp3)");
 }
 
-AudioFileWriter::AudioFileWriter (const juce::File& file, const juce::File& formatName, int numChannels, double sampleRate)
-    : target (file), channels (numChannels)
+AudioFileWriter::AudioFileWriter (const juce::File& file, const juce::File& formatName, int numChannels, double sampleRate,
+                                  int quality)
+    : target (formatName), channels (numChannels)
 {
     SF_INFO info {};
     info.samplerate = (int) sampleRate;
@@ -29,13 +32,39 @@ AudioFileWriter::AudioFileWriter (const juce::File& file, const juce::File& form
         throw Cli::failed ("cannot write " + formatName.getFileName().toStdString() + ": libsndfile cannot write that format at "
                            + std::to_string (info.samplerate) + " Hz with " + std::to_string (numChannels) + " channels");
 
+    errno = 0;
     handle = sf_open (file.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
 
+    // Named as the user named it (not the temporary written first), with
+    // the system's reason when there is one.
     if (handle == nullptr)
-        throw Cli::failed ("cannot write " + file.getFullPathName().toStdString() + ": " + sf_strerror (nullptr));
+    {
+        if (errno != 0)
+            throw Cli::cannotWrite (formatName.getFullPathName().toStdString(), errno);
+
+        throw Cli::failed ("cannot write " + formatName.getFullPathName().toStdString() + ": " + sf_strerror (nullptr));
+    }
 
     // Float output keeps overs as they are; only integer formats clip.
     sf_command (handle, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+
+    // The codecs' own defaults come out near 85 kbps on music. libsndfile's
+    // compression level runs the other way (0 is the best), and for MP3 a
+    // level names a bitrate only in constant-bitrate mode; both are set
+    // before the first sample.
+    const auto type = info.format & SF_FORMAT_TYPEMASK;
+
+    if (type == SF_FORMAT_MPEG || type == SF_FORMAT_OGG)
+    {
+        if (type == SF_FORMAT_MPEG)
+        {
+            int mode = SF_BITRATE_MODE_CONSTANT;
+            sf_command (handle, SFC_SET_BITRATE_MODE, &mode, sizeof (mode));
+        }
+
+        double level = 1.0 - juce::jlimit (minQuality, maxQuality, quality) / (double) maxQuality;
+        sf_command (handle, SFC_SET_COMPRESSION_LEVEL, &level, sizeof (level));
+    }
 }
 
 AudioFileWriter::~AudioFileWriter()

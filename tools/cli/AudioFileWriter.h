@@ -6,7 +6,11 @@
 
 /** Writes an audio file block by block through libsndfile, in the format its
     name's extension names: 32-bit float for .wav (the default), .aif/.aiff
-    and .caf, 24-bit for .flac, Vorbis for .ogg, MPEG layer III for .mp3. */
+    and .caf, 24-bit for .flac, Vorbis for .ogg, MPEG layer III for .mp3.
+
+    The lossy two take a quality from 0 to 10: Vorbis's own quality scale
+    (as oggenc -q; variable bitrate), and for MP3 a constant bitrate from
+    32 kbps (0) through 160 (4, 5), 192 (6) and 256 (8) to 320 (9, 10). */
 class AudioFileWriter
 {
 public:
@@ -17,7 +21,10 @@ public:
     /** Creates the file (its name decides the format: pass the final name
         as `formatName` when writing under a temporary one). Throws a
         failure when it cannot. */
-    AudioFileWriter (const juce::File& file, const juce::File& formatName, int numChannels, double sampleRate);
+    AudioFileWriter (const juce::File& file, const juce::File& formatName, int numChannels, double sampleRate,
+                     int quality = defaultQuality);
+
+    static constexpr int defaultQuality = 6, minQuality = 0, maxQuality = 10;
     ~AudioFileWriter();
 
     AudioFileWriter (const AudioFileWriter&) = delete;
@@ -30,7 +37,7 @@ public:
     void close();
 
 private:
-    juce::File target;
+    juce::File target;     ///< the name the user gave: messages name it
     SNDFILE* handle = nullptr;
     int channels;
     juce::HeapBlock<float> interleaved;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -27,4 +28,11 @@ namespace Cli
 
     /** Anything else went wrong: exit code 1. */
     inline Error failed (const std::string& message)   { return Error (failure, message); }
+
+    /** A file the user named could not be written, with the system's reason
+        ("cannot write out.wav: Permission denied"). */
+    inline Error cannotWrite (const std::string& path, int errorNumber)
+    {
+        return failed ("cannot write " + path + ": " + std::strerror (errorNumber != 0 ? errorNumber : EIO));
+    }
 }

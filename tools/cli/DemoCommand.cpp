@@ -40,8 +40,7 @@ namespace
         const auto input = folder.getChildFile ("demo-in.wav"), output = folder.getChildFile ("demo-out.wav"),
                    plot = folder.getChildFile ("response.png"), screenshot = folder.getChildFile ("editor.png");
 
-        if (! folder.isDirectory() && ! folder.createDirectory())
-            throw Cli::failed ("cannot create folder " + folder.getFullPathName().toStdString());
+        AtomicOutput::createFolder (folder);
 
         for (const auto& f : { input, output, plot, screenshot })
             AtomicOutput::check (f, common.force);

@@ -43,7 +43,7 @@ RenderResult FileRenderer::render (const juce::File& input, const juce::File& ou
     } release { plugin };
 
     AtomicOutput out (output, force, inputs);
-    AudioFileWriter writer (out.temporary(), output, channels, rate);
+    AudioFileWriter writer (out.temporary(), output, channels, rate, quality);
     LoudnessMeter before (channels, rate), after (channels, rate);
 
     juce::AudioBuffer<float> block (channels, blockSize);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AudioFileWriter.h"
 #include "Setting.h"
 
 #include <juce_core/juce_core.h>
@@ -29,6 +30,7 @@ struct FileRenderer
     juce::File bundle;
     Setting setting;
     int blockSize = 512;
+    int quality = AudioFileWriter::defaultQuality;   ///< of .mp3 and .ogg outputs (AudioFileWriter)
     bool force = false;
     juce::Array<juce::File> inputs;   ///< every input of the run: no output may replace one
 

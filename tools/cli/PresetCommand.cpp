@@ -44,8 +44,7 @@ namespace
 
             const auto folder = resolve (o.factoryAll);
 
-            if (! folder.createDirectory())
-                throw Cli::failed ("cannot create folder " + folder.getFullPathName().toStdString());
+            AtomicOutput::createFolder (folder);
 
             for (const auto& p : FactoryPresets::table)
             {
@@ -57,7 +56,16 @@ namespace
             return;
         }
 
-        const auto file = resolve (o.file);
+        // DAWs list only files with the extension: add it, and say so.
+        auto file = resolve (o.file);
+
+        if (! file.hasFileExtension (".vstpreset"))
+        {
+            file = file.getSiblingFile (file.getFileName() + ".vstpreset");
+            std::cout << "(a preset file needs the .vstpreset extension for DAWs to list it: writing "
+                      << file.getFileName() << ")" << std::endl;
+        }
+
         const Setting setting (common.sets, common.preset);
         juce::Array<juce::File> inputs;
 
@@ -110,7 +118,7 @@ void addPresetCommand (CLI::App& app, CommonOptions& common)
 
     auto saveOptions = std::make_shared<SaveOptions>();
     auto* saveCommand = command->add_subcommand ("save", "Write a setting as a .vstpreset file a DAW loads");
-    saveCommand->add_option ("file", saveOptions->file, "The preset file to write (FILE.vstpreset)")->type_name ("FILE");
+    saveCommand->add_option ("file", saveOptions->file, "The preset file to write (FILE.vstpreset; the extension is added when missing)")->type_name ("FILE");
     saveCommand->add_option ("--factory-all", saveOptions->factoryAll, "Write every factory preset into DIR")->type_name ("DIR");
     common.addSettingOptions (*saveCommand);
     common.addForceOption (*saveCommand);

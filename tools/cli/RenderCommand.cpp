@@ -11,6 +11,7 @@
 #include "PluginLocator.h"
 #include "ProgressBar.h"
 
+#include <algorithm>
 #include <iostream>
 #include <thread>
 
@@ -21,7 +22,8 @@ namespace
         std::vector<std::string> inputs;
         std::string output, outDir;
         int block = 512;
-        int jobs = 0;
+        int jobs = std::max (1, (int) std::thread::hardware_concurrency());
+        int quality = AudioFileWriter::defaultQuality;
     };
 
 
@@ -71,8 +73,12 @@ namespace
         if (o.block < 16 || o.block > 65536)
             throw Cli::usage ("render: --block must be between 16 and 65536 samples");
 
-        if (o.jobs < 0)
+        if (o.jobs < 1)
             throw Cli::usage ("render: --jobs must be 1 or more");
+
+        if (o.quality < AudioFileWriter::minQuality || o.quality > AudioFileWriter::maxQuality)
+            throw Cli::usage ("render: --quality must be between " + std::to_string (AudioFileWriter::minQuality)
+                              + " and " + std::to_string (AudioFileWriter::maxQuality));
 
         const Setting setting (common.sets, common.preset);
         const auto pairs = plan (o);
@@ -98,6 +104,7 @@ namespace
         renderer.bundle = PluginLocator::locate (common.plugin);
         renderer.setting = setting;
         renderer.blockSize = o.block;
+        renderer.quality = o.quality;
         renderer.force = common.force;
         renderer.inputs = inputs;
 
@@ -106,8 +113,8 @@ namespace
             setting.check (probe);
         }
 
-        if (! o.outDir.empty() && ! resolve (o.outDir).isDirectory() && ! resolve (o.outDir).createDirectory())
-            throw Cli::failed ("cannot create folder " + resolve (o.outDir).getFullPathName().toStdString());
+        if (! o.outDir.empty())
+            AtomicOutput::createFolder (resolve (o.outDir));
 
         for (const auto& [input, output] : pairs)
             AtomicOutput::check (output, common.force, inputs);
@@ -117,7 +124,7 @@ namespace
             jobs.push_back ({ input, output });
 
         ProgressBar bar (totalFrames);
-        const auto outcomes = BatchRenderer::run (renderer, jobs, o.jobs > 0 ? o.jobs : (int) std::thread::hardware_concurrency(),
+        const auto outcomes = BatchRenderer::run (renderer, jobs, o.jobs,
                                                   [&bar] (juce::int64 done) { bar.show (done); });
         bar.finish();
 
@@ -150,7 +157,11 @@ void addRenderCommand (CLI::App& app, CommonOptions& common)
     command->add_option ("--out-dir", options->outDir, "Write each output as DIR/<input name>.wav")->type_name ("DIR");
     common.addSettingOptions (*command);
     command->add_option ("--block", options->block, "Block size the host hands the plug-in")->capture_default_str();
-    command->add_option ("--jobs", options->jobs, "Files rendered at once, one plug-in each (default: the number of cores)");
+    command->add_option ("--jobs", options->jobs, "Files rendered at once, one plug-in each (default: the number of cores)")
+           ->capture_default_str();
+    command->add_option ("--quality", options->quality, "Quality of .mp3 and .ogg outputs, 0 (smallest) to 10 (best):"
+                                                        " MP3 192 kbps at the default, 320 at 9 and 10; Vorbis quality as oggenc -q")
+           ->capture_default_str();
     common.addForceOption (*command);
 
     command->callback ([options, &common] { run (*options, common); });

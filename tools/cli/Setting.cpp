@@ -1,5 +1,6 @@
 #include "Setting.h"
 
+#include "CliError.h"
 #include "CommonOptions.h"
 #include "FactoryPresets.h"
 #include "HostedPlugin.h"
@@ -30,6 +31,17 @@ Setting::Setting (const std::vector<std::string>& assignments, const std::string
                 sets.push_back (ParameterAssignment::parse (a));
 
             presetName = factory->name;
+        }
+        else if (! file.exists())
+        {
+            std::string names;
+
+            for (const auto& p : FactoryPresets::table)
+                names += (names.empty() ? "\"" : ", \"") + std::string (p.name) + "\"";
+
+            throw Cli::failed ("there is no factory preset or file named \"" + presetPath + "\" ("
+                               + file.getFullPathName().toStdString() + " does not exist); the factory presets are "
+                               + names + " (lumarin preset list)");
         }
         else
         {
