@@ -5,7 +5,7 @@
 
 #include "CliFixture.h"
 
-#include <FactoryPresets.h>
+#include <preset/FactoryPresets.h>
 #include <PluginHost.h>
 
 namespace

@@ -5,17 +5,17 @@
 // Exit codes: 0 success, 2 usage error, 1 any other failure; a one-line
 // reason on stderr.
 
-#include "AtomicOutput.h"
-#include "CliError.h"
-#include "CommonOptions.h"
-#include "DemoCommand.h"
-#include "Framework.h"
-#include "InfoCommand.h"
-#include "PresetCommand.h"
-#include "RenderCommand.h"
-#include "ResponseCommand.h"
-#include "ScreenshotCommand.h"
-#include "VirtualDisplay.h"
+#include "util/AtomicOutput.h"
+#include "util/CliError.h"
+#include "commands/CommonOptions.h"
+#include "commands/DemoCommand.h"
+#include "plugin/Framework.h"
+#include "commands/InfoCommand.h"
+#include "commands/PresetCommand.h"
+#include "commands/RenderCommand.h"
+#include "commands/ResponseCommand.h"
+#include "commands/ScreenshotCommand.h"
+#include "screen/VirtualDisplay.h"
 
 #include <csignal>
 #include <iostream>
