@@ -8,13 +8,34 @@
 
 namespace
 {
-    /** The unit of a value text: what follows the number ("dB" in "-6.0 dB"). */
-    juce::String unitOf (const juce::String& valueText)
+    /** A value text split as the value box reads it (a decimal comma, a
+        typographic minus): the number it starts with, and what follows. */
+    struct ValueText
     {
-        const auto utf8 = valueText.trim().toStdString();
-        const auto number = NumberText::readLeading (utf8, NumberText::typed);
-        return juce::String::fromUTF8 (utf8.data() + (number.has_value() ? number->length : 0)).trim();
-    }
+        explicit ValueText (const juce::String& text)
+            : utf8 (text.trim().toStdString()), number (NumberText::readLeading (utf8, NumberText::typed)) {}
+
+        double value() const   { return number.has_value() ? number->value : 0.0; }
+
+        /** The number in its plain spelling ("-3.5" for "−3,5"). */
+        juce::String numberText() const
+        {
+            return juce::String::fromUTF8 (utf8.data(), number.has_value() ? (int) number->length : 0)
+                       .replaceCharacter (',', '.').replaceCharacter ((juce::juce_wchar) 0x2212, '-');
+        }
+
+        /** What follows the number, trimmed ("dB" in "-6.0 dB"). */
+        juce::String rest() const
+        {
+            return juce::String::fromUTF8 (utf8.data() + (number.has_value() ? number->length : 0)).trim();
+        }
+
+        std::string utf8;
+        std::optional<NumberText::Number> number;
+    };
+
+    /** The unit of a value text: what follows the number ("dB" in "-6.0 dB"). */
+    juce::String unitOf (const juce::String& valueText)   { return ValueText (valueText).rest(); }
 
     std::string quoted (const juce::String& s)   { return "\"" + s.toStdString() + "\""; }
 
@@ -33,7 +54,7 @@ namespace
         if (normalised != 0.0f && normalised != 1.0f)
             return false;
 
-        const double end = parameter.getText (normalised, 100).getDoubleValue();
+        const double end = ValueText (parameter.getText (normalised, 100)).value();
         return std::abs (number - end) > 0.05 + 1.0e-3 * std::abs (end);
     }
 }
@@ -69,15 +90,14 @@ float ParameterAssignment::resolve (const HostedPlugin& plugin) const
 
     // The number is read by the rules the value box reads typed text by
     // (a decimal comma, a typographic minus); what follows is a unit.
-    const auto utf8 = value.toStdString();
-    const auto number = NumberText::readLeading (utf8, NumberText::typed);
+    const ValueText typed (value);
 
-    if (! number.has_value())
+    if (! typed.number.has_value())
         throw Cli::usage ("malformed value in " + quoted (toString()) + ": expected a number"
                           + (isSwitch (*parameter) ? ", on or off" : "") + " (or a normalised value ending in n)");
 
-    double typedNumber = number->value;
-    const auto suffix = juce::String::fromUTF8 (utf8.data() + number->length).trim();
+    double typedNumber = typed.value();
+    const auto suffix = typed.rest();
     const auto range = " (" + parameter->getText (0.0f, 100) + " to " + parameter->getText (1.0f, 100) + ")";
 
     float normalised;
@@ -103,9 +123,7 @@ float ParameterAssignment::resolve (const HostedPlugin& plugin) const
 
         // The plug-in reads the text exactly as its value box reads typed
         // text; it is given the number in its plain spelling.
-        const auto plainNumber = juce::String::fromUTF8 (utf8.data(), (int) number->length)
-                                     .replaceCharacter (',', '.').replaceCharacter ((juce::juce_wchar) 0x2212, '-');
-        normalised = parameter->getValueForText (plainNumber + suffix);
+        normalised = parameter->getValueForText (typed.numberText() + suffix);
 
         if (otherFrequencyUnit)
             typedNumber = typedNumber * typedHertz / ownHertz;
