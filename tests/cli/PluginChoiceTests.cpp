@@ -15,6 +15,9 @@ TEST_F (CliFixture, AnInstalledToolLoadsTheInstalledPlugin)
 
     const std::string homeVar = "HOME=" + home.getFullPathName().toStdString();
     const std::string built = LUMARIN_CLI_BINARY, installed = installedTool.getFullPathName().toStdString();
+    // Started by name, found on the PATH, as a user starts it.
+    const std::string builtOnPath = "PATH=" + juce::File (LUMARIN_CLI_BINARY).getParentDirectory().getFullPathName().toStdString() + ":/usr/bin:/bin";
+    const std::string installedOnPath = "PATH=" + installedTool.getParentDirectory().getFullPathName().toStdString() + ":/usr/bin:/bin";
     const std::string builtBundle = juce::File (LUMARIN_VST3_BUNDLE).getFullPathName().toStdString();
     const std::string installedPath = installedBundle.getFullPathName().toStdString();
 
@@ -34,7 +37,11 @@ TEST_F (CliFixture, AnInstalledToolLoadsTheInstalledPlugin)
           "Bundle:   " + builtBundle + " (this build's)" },
         { "built tool beside an install",    true,  { homeVar, "-u LUMARIN_PLUGIN" }, built, 0,
           "Bundle:   " + builtBundle + " (this build's)" },
+        { "built tool on the PATH",          true,  { homeVar, "-u LUMARIN_PLUGIN", builtOnPath }, "lumarin", 0,
+          "Bundle:   " + builtBundle + " (this build's)" },
         { "installed tool",                  true,  { homeVar, "-u LUMARIN_PLUGIN" }, installed, 0,
+          "Bundle:   " + installedPath + " (installed)" },
+        { "installed tool on the PATH",      true,  { homeVar, "-u LUMARIN_PLUGIN", installedOnPath }, "lumarin", 0,
           "Bundle:   " + installedPath + " (installed)" },
         { "installed tool, told otherwise",  true,  { homeVar, "LUMARIN_PLUGIN=" + builtBundle }, installed, 0,
           "Bundle:   " + builtBundle + " ($LUMARIN_PLUGIN)" },

@@ -3,6 +3,8 @@
 #include "util/CliError.h"
 #include "commands/CommonOptions.h"
 
+#include <filesystem>
+
 namespace
 {
     /** True when this program is the one a build made (the tool, its tests
@@ -10,8 +12,11 @@ namespace
     bool runsFromTheBuildTree()
     {
        #ifdef LUMARIN_BUILD_DIR
-        const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
-        return self.isAChildOf (juce::File (LUMARIN_BUILD_DIR));
+        // The kernel's name for this program: the framework's answer is the
+        // name it was started by, which for a tool found on the PATH is no path.
+        std::error_code error;
+        const auto self = std::filesystem::read_symlink ("/proc/self/exe", error);
+        return ! error && juce::File (self.string()).isAChildOf (juce::File (LUMARIN_BUILD_DIR));
        #else
         return false;
        #endif
