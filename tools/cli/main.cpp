@@ -5,17 +5,17 @@
 // Exit codes: 0 success, 2 usage error, 1 any other failure; a one-line
 // reason on stderr.
 
-#include "util/AtomicOutput.h"
-#include "util/CliError.h"
 #include "commands/CommonOptions.h"
 #include "commands/DemoCommand.h"
-#include "plugin/Framework.h"
 #include "commands/InfoCommand.h"
 #include "commands/PresetCommand.h"
 #include "commands/RenderCommand.h"
 #include "commands/ResponseCommand.h"
 #include "commands/ScreenshotCommand.h"
+#include "plugin/Framework.h"
 #include "screen/VirtualDisplay.h"
+#include "util/AtomicOutput.h"
+#include "util/CliError.h"
 
 #include <csignal>
 #include <iostream>

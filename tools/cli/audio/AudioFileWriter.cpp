@@ -48,7 +48,7 @@ AudioFileWriter::AudioFileWriter (const juce::File& file, const juce::File& form
     // Float output keeps overs as they are; only integer formats clip.
     sf_command (handle, SFC_SET_CLIPPING, nullptr, SF_TRUE);
 
-    // The codecs' own defaults come out near 85 kbps on music. libsndfile's
+    // libsndfile's defaults come out at 85 to 135 kbps on music. Its
     // compression level runs the other way (0 is the best), and for MP3 a
     // level names a bitrate only in constant-bitrate mode; both are set
     // before the first sample.

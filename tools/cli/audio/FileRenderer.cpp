@@ -1,12 +1,12 @@
 #include "audio/FileRenderer.h"
 
-#include "util/AtomicOutput.h"
 #include "audio/AudioFileReader.h"
 #include "audio/AudioFileWriter.h"
-#include "util/CliError.h"
-#include "plugin/HostedPlugin.h"
 #include "audio/LoudnessMeter.h"
+#include "plugin/HostedPlugin.h"
 #include "plugin/MessageThread.h"
+#include "util/AtomicOutput.h"
+#include "util/CliError.h"
 
 juce::int64 FileRenderer::checkInput (const juce::File& input)
 {

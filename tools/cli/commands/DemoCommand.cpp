@@ -1,17 +1,17 @@
 #include "commands/DemoCommand.h"
 
-#include "util/AtomicOutput.h"
 #include "audio/AudioFileWriter.h"
-#include "util/CliError.h"
 #include "audio/DemoMaterial.h"
-#include "preset/FactoryPresets.h"
 #include "audio/FileRenderer.h"
 #include "audio/LoudnessMeter.h"
+#include "commands/ResponseCommand.h"
+#include "commands/ScreenshotCommand.h"
 #include "plugin/Framework.h"
 #include "plugin/HostedPlugin.h"
 #include "plugin/PluginLocator.h"
-#include "commands/ResponseCommand.h"
-#include "commands/ScreenshotCommand.h"
+#include "preset/FactoryPresets.h"
+#include "util/AtomicOutput.h"
+#include "util/CliError.h"
 
 #include <iostream>
 

@@ -2,8 +2,8 @@
 
 #include "plugin/Framework.h"
 #include "plugin/HostedPlugin.h"
-#include "preset/ParameterAssignment.h"
 #include "plugin/PluginLocator.h"
+#include "preset/ParameterAssignment.h"
 #include "preset/Setting.h"
 
 #include <PluginHost.h>

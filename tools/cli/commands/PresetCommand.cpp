@@ -1,14 +1,14 @@
 #include "commands/PresetCommand.h"
 
-#include "util/AtomicOutput.h"
-#include "util/CliError.h"
-#include "preset/FactoryPresets.h"
 #include "plugin/Framework.h"
 #include "plugin/HostedPlugin.h"
-#include "preset/ParameterAssignment.h"
 #include "plugin/PluginLocator.h"
+#include "preset/FactoryPresets.h"
+#include "preset/ParameterAssignment.h"
 #include "preset/PresetFile.h"
 #include "preset/Setting.h"
+#include "util/AtomicOutput.h"
+#include "util/CliError.h"
 
 #include <iostream>
 

@@ -1,14 +1,14 @@
 #include "commands/RenderCommand.h"
 
-#include "util/AtomicOutput.h"
 #include "audio/AudioFileWriter.h"
 #include "audio/BatchRenderer.h"
-#include "util/CliError.h"
 #include "audio/FileRenderer.h"
+#include "audio/LoudnessMeter.h"
 #include "plugin/Framework.h"
 #include "plugin/HostedPlugin.h"
-#include "audio/LoudnessMeter.h"
 #include "plugin/PluginLocator.h"
+#include "util/AtomicOutput.h"
+#include "util/CliError.h"
 #include "util/ProgressBar.h"
 
 #include <algorithm>

@@ -1,13 +1,13 @@
 #include "commands/ResponseCommand.h"
 
-#include "util/AtomicOutput.h"
-#include "util/CliError.h"
 #include "plugin/Framework.h"
 #include "plugin/HostedPlugin.h"
 #include "plugin/PluginLocator.h"
 #include "response/PngFile.h"
 #include "response/ResponseMeasurement.h"
 #include "response/ResponsePlot.h"
+#include "util/AtomicOutput.h"
+#include "util/CliError.h"
 
 #include <iostream>
 

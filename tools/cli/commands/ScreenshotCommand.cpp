@@ -1,12 +1,12 @@
 #include "commands/ScreenshotCommand.h"
 
-#include "util/AtomicOutput.h"
-#include "util/CliError.h"
-#include "screen/EditorScreenshot.h"
 #include "plugin/Framework.h"
 #include "plugin/HostedPlugin.h"
 #include "plugin/PluginLocator.h"
 #include "response/PngFile.h"
+#include "screen/EditorScreenshot.h"
+#include "util/AtomicOutput.h"
+#include "util/CliError.h"
 
 #include <iostream>
 #include <regex>

@@ -1,7 +1,7 @@
 #include "plugin/PluginLocator.h"
 
-#include "util/CliError.h"
 #include "commands/CommonOptions.h"
+#include "util/CliError.h"
 
 #include <filesystem>
 

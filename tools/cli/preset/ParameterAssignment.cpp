@@ -1,7 +1,7 @@
 #include "preset/ParameterAssignment.h"
 
-#include "util/CliError.h"
 #include "plugin/HostedPlugin.h"
+#include "util/CliError.h"
 
 #include <processor/NumberText.h>
 #include <processor/ParameterTable.h>

@@ -1,7 +1,7 @@
 #include "preset/PresetFile.h"
 
-#include "util/CliError.h"
 #include "plugin/HostedPlugin.h"
+#include "util/CliError.h"
 
 #include <functional>
 

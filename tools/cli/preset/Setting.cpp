@@ -1,9 +1,9 @@
 #include "preset/Setting.h"
 
-#include "util/CliError.h"
 #include "commands/CommonOptions.h"
-#include "preset/FactoryPresets.h"
 #include "plugin/HostedPlugin.h"
+#include "preset/FactoryPresets.h"
+#include "util/CliError.h"
 
 namespace
 {

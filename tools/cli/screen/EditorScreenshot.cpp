@@ -1,8 +1,8 @@
 #include "screen/EditorScreenshot.h"
 
-#include "util/CliError.h"
 #include "plugin/HostedPlugin.h"
 #include "screen/ScreenCapture.h"
+#include "util/CliError.h"
 
 namespace EditorScreenshot
 {
