@@ -43,7 +43,6 @@ namespace
                 throw Cli::usage ("preset save: --factory-all takes no --set or --preset");
 
             const auto folder = resolve (o.factoryAll);
-
             AtomicOutput::createFolder (folder);
 
             for (const auto& p : FactoryPresets::table)
