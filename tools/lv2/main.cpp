@@ -15,7 +15,7 @@
 //
 // Running it twice gives the same files: it replaces what it wrote before.
 
-#include <FactoryPresets.h>
+#include "preset/FactoryPresets.h"
 #include <processor/OstrelEqAudioProcessor.h>
 #include <processor/ParameterTable.h>
 #include <processor/ParameterText.h>
