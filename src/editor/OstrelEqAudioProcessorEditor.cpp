@@ -60,6 +60,7 @@ OstrelEqAudioProcessorEditor::OstrelEqAudioProcessorEditor (OstrelEqAudioProcess
     : juce::AudioProcessorEditor (p), equaliser (p)
 {
     equaliser.addChangeListener (this);
+    equaliser.takeUnshownChanges();   // every control reads its value as it is made
 
     content = std::make_unique<juce::Component> ("content");
     addAndMakeVisible (*content);
