@@ -23,8 +23,10 @@
     set and broadcasts a change.
 
     The parameter objects (HostParameter, one per index) are the one door to
-    the values: every read and write of a value goes through one of them, and
-    the indexed and by-name operations below are thin adapters onto them.
+    the values: whoever reads or writes a value (a host, the editor, a tool)
+    goes through one of them, and the indexed and by-name operations below
+    are thin adapters onto them. Only a program switch and a restored state
+    replace the values in the store all at once.
 
     Threads: host automation writes values on the audio thread or the
     message thread, the editor writes from the message thread. Nothing the
@@ -130,12 +132,12 @@ public:
     float getDesignSampleRate() const;
 
     /** The parameters whose values were written since the last call (bit i
-        for parameter i), and clears them: by any door, by a program switch
-        or by a restored state. Every such write is followed by the change
-        broadcast, so the one reader, the open editor, refreshes exactly
-        these controls when the broadcast arrives. Bits taken here belong to
-        writes that are complete; a later write sets its bit again and
-        broadcasts again. Any thread; never waits. */
+        for parameter i), and clears them: through their objects, by a
+        program switch or by a restored state. Every such write is followed
+        by the change broadcast, so the one reader, the open editor,
+        refreshes exactly these controls when the broadcast arrives. Bits
+        taken here belong to writes that are complete; a later write sets its
+        bit again and broadcasts again. Any thread; never waits. */
     std::uint32_t takeUnshownChanges() noexcept;
 
 private:
