@@ -60,6 +60,7 @@ OstrelEqAudioProcessorEditor::OstrelEqAudioProcessorEditor (OstrelEqAudioProcess
     : juce::AudioProcessorEditor (p), equaliser (p)
 {
     equaliser.addChangeListener (this);
+    equaliser.takeUnshownChanges();   // every control reads its value as it is made
 
     content = std::make_unique<juce::Component> ("content");
     addAndMakeVisible (*content);
@@ -109,9 +110,8 @@ void OstrelEqAudioProcessorEditor::createKnob (int index)
     knob.setColour (juce::Slider::textBoxTextColourId, valueTextColour);
     knob.setColour (juce::Slider::textBoxBackgroundColourId, invisibleColour);
     knob.setColour (juce::Slider::textBoxOutlineColourId, invisibleColour);
-    knob.addListener (this);
     knob.setRange (0.0, 1.0, 0.0);
-    knob.setValue ((double) equaliser.getParameterByName (entry.name), juce::dontSendNotification);
+    attachments[(size_t) index] = std::make_unique<ControlAttachment> (*equaliser.getParameters()[index], knob);
 }
 
 void OstrelEqAudioProcessorEditor::createSwitch (int index)
@@ -124,8 +124,7 @@ void OstrelEqAudioProcessorEditor::createSwitch (int index)
     button.setBounds (boundsOf (index));
     button.setClickingTogglesState (true);
     button.setButtonText ({});
-    button.addListener (this);
-    button.setToggleState (isSwitchOn (equaliser.getParameterByName (entry.name)), juce::dontSendNotification);
+    attachments[(size_t) index] = std::make_unique<ControlAttachment> (*equaliser.getParameters()[index], button);
 }
 
 void OstrelEqAudioProcessorEditor::createVersionLabel()
@@ -137,15 +136,6 @@ void OstrelEqAudioProcessorEditor::createVersionLabel()
     versionLabel.setBounds (PanelLayout::versionX, PanelLayout::versionY, PanelLayout::versionW, PanelLayout::versionH);
     neverTakeFocus (versionLabel);
     content->addAndMakeVisible (versionLabel);
-}
-
-int OstrelEqAudioProcessorEditor::indexOf (const juce::Component* control) const
-{
-    for (int i = 0; i < numParameters; ++i)
-        if (control != nullptr && (control == knobs[(size_t) i].get() || control == switches[(size_t) i].get()))
-            return i;
-
-    return -1;
 }
 
 //==============================================================================
@@ -180,51 +170,10 @@ void OstrelEqAudioProcessorEditor::resized()
 }
 
 //==============================================================================
-// Knob moves and switch clicks take the framework's indexed host-notifying
-// path, which is what the host observes.
-void OstrelEqAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
-{
-    equaliser.setParameterNotifyingHostFromEditor (indexOf (slider), (float) slider->getValue());
-}
-
-void OstrelEqAudioProcessorEditor::sliderDragStarted (juce::Slider* slider)
-{
-    equaliser.beginParameterGestureFromEditor (indexOf (slider));
-}
-
-void OstrelEqAudioProcessorEditor::sliderDragEnded (juce::Slider* slider)
-{
-    equaliser.endParameterGestureFromEditor (indexOf (slider));
-}
-
-void OstrelEqAudioProcessorEditor::buttonClicked (juce::Button* button)
-{
-    const int index = indexOf (button);
-
-    if (index < 0)
-        return;
-
-    // The button has already flipped its own state. A click is a whole
-    // gesture, so hosts record it as automation like a knob move.
-    equaliser.beginParameterGestureFromEditor (index);
-    equaliser.setParameterNotifyingHostFromEditor (index, button->getToggleState() ? 1.0f : 0.0f);
-    equaliser.endParameterGestureFromEditor (index);
-}
-
 void OstrelEqAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    refreshControls();
-}
-
-void OstrelEqAudioProcessorEditor::refreshControls()
-{
-    for (const auto index : panelOrder)
-    {
-        const auto value = equaliser.getParameterByName (entries[index].name);
-
-        if (auto& knob = knobs[(size_t) index])
-            knob->setValue ((double) value, juce::dontSendNotification);
-        else if (auto& button = switches[(size_t) index])
-            button->setToggleState (isSwitchOn (value), juce::dontSendNotification);
-    }
+    // The attachments send the controls' changes; this is the way back.
+    for (auto bits = equaliser.takeUnshownChanges(); bits != 0; bits &= bits - 1)
+        if (auto& attachment = attachments[(size_t) __builtin_ctz (bits)])
+            attachment->refresh();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../controls/ControlAttachment.h"
 #include "../controls/OstrelLookAndFeel.h"
 #include "../controls/ParameterKnob.h"
 #include "../processor/OstrelEqAudioProcessor.h"
@@ -13,17 +14,17 @@
     centred when the host gives it another size.
 
     Every control is built from its parameter's row of the parameter table and
-    held under that parameter's index. Knob moves and switch clicks reach the
-    host through the indexed host-notifying path, each framed as a change
-    gesture. Every change the processor broadcasts (whatever made it)
-    refreshes all controls without notification.
+    held under that parameter's index, bound to that index's parameter object
+    by a ControlAttachment: knob moves and switch clicks go to the host
+    through the parameter, framed as change gestures. When the processor
+    broadcasts a change, only the controls whose values were written since
+    the last refresh (by a host, a control, a program switch or a restored
+    state) re-read them, without notification.
 
     No control takes the keyboard focus: only a value box's text editor does
     while it is typed into, so keys pressed over the panel reach the host.
 */
 class OstrelEqAudioProcessorEditor  : public juce::AudioProcessorEditor,
-                                      public juce::Slider::Listener,
-                                      public juce::Button::Listener,
                                       public juce::ChangeListener
 {
 public:
@@ -33,24 +34,21 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    void sliderValueChanged (juce::Slider*) override;
-    void sliderDragStarted (juce::Slider*) override;
-    void sliderDragEnded (juce::Slider*) override;
-    void buttonClicked (juce::Button*) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
 private:
     void createKnob (int index);
     void createSwitch (int index);
     void createVersionLabel();
-    int indexOf (const juce::Component*) const;
-    void refreshControls();
 
     OstrelEqAudioProcessor& equaliser;
 
     // By parameter index; empty where the parameter has no control of that kind.
     std::array<std::unique_ptr<ParameterKnob>, ParameterTable::numParameters> knobs;
     std::array<std::unique_ptr<juce::TextButton>, ParameterTable::numParameters> switches;
+
+    // One per control, by the same index; they go before the controls.
+    std::array<std::unique_ptr<ControlAttachment>, ParameterTable::numParameters> attachments;
 
     std::unique_ptr<OstrelLookAndFeel> lookAndFeel;
     juce::Label versionLabel { {}, {} };

@@ -24,15 +24,12 @@ juce::NormalisableRange<float> HostParameter::physicalRange (int index)
 bool HostParameter::isDiscrete() const   { return ! ParameterTable::isKnob (index); }
 bool HostParameter::isBoolean() const    { return ! ParameterTable::isKnob (index); }
 
-JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-
-// The processor's own indexed operations are the store's only door; the base
-// class's processor pointer is not used, so these work before addParameter.
-float HostParameter::getValue() const               { return owner.getParameter (index); }
-void HostParameter::setValue (float newValue)       { owner.setParameter (index, newValue); }
-float HostParameter::getDefaultValue() const        { return owner.getParameterDefaultValue (index); }
-
-JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+// The door to the store: the stored 64-bit value narrowed for reading, the
+// new one widened as it comes for writing. The base class's processor pointer
+// is not used, so these work before addParameter.
+float HostParameter::getValue() const               { return (float) owner.parameters.get (index); }
+void HostParameter::setValue (float newValue)       { owner.writeValue (index, (double) newValue); }
+float HostParameter::getDefaultValue() const        { return (float) ParameterTable::entries[index].defaultValue; }
 
 juce::String HostParameter::getName (int maximumStringLength) const
 {

@@ -19,10 +19,13 @@ class OstrelEqAudioProcessor;
     A value a host writes is stored as it comes all the same, and only
     exactly 1 counts as on.
 
-    It holds no value of its own. Reads and writes forward to the processor's
-    indexed interface, so a host write takes the same path as every other
-    change (store, current program slot, coefficient update, broadcast), and
-    the object never disagrees with the processor's store.
+    It is the door to the processor's store and holds no value of its own:
+    getValue reads the stored value, setValue stores the new one and runs the
+    coefficient update and the change broadcast. Every write takes this path,
+    whoever makes it: a host through the framework's wrapper, the editor's
+    controls, and the processor's indexed and by-name operations, which
+    forward here. A value is stored as it comes (64-bit, never clamped); it
+    tells no listener by itself (setValueNotifyingHost does).
 
     The identifier is what LV2 hosts see as the control's symbol and what
     hosts that address parameters by string keep in their projects; VST3 hosts

@@ -26,8 +26,8 @@ OstrelEqAudioProcessor::OstrelEqAudioProcessor()
     // Every slot, like the live values, starts at the defaults.
     programs = std::make_unique<ProgramSlot[]> (numProgramSlots);
 
-    // Hosts reach the parameters through these objects, in index order; they
-    // forward to the indexed operations below.
+    // The door to the values, in index order: hosts, the editor and the
+    // indexed operations below all read and write through these objects.
     for (int i = 0; i < ParameterTable::numParameters; ++i)
         addParameter (new HostParameter (*this, i));
 }
@@ -92,7 +92,7 @@ float OstrelEqAudioProcessor::getParameter (int index)
     if (! juce::isPositiveAndBelow (index, ParameterTable::numParameters))
         return 0.0f;
 
-    return (float) parameters.get (index);
+    return getParameters()[index]->getValue();
 }
 
 float OstrelEqAudioProcessor::getParameterDefaultValue (int index)
@@ -100,18 +100,16 @@ float OstrelEqAudioProcessor::getParameterDefaultValue (int index)
     if (! juce::isPositiveAndBelow (index, ParameterTable::numParameters))
         return 0.0f;
 
-    return (float) ParameterTable::entries[index].defaultValue;
+    return getParameters()[index]->getDefaultValue();
 }
 
 void OstrelEqAudioProcessor::setParameter (int index, float newValue)
 {
-    // Indices past the table would add an entry to the store: hosts send
-    // none, and nothing else may grow it.
+    // Hosts send no index past the table, and nothing may grow the set.
     if (! juce::isPositiveAndBelow (index, ParameterTable::numParameters))
         return;
 
-    storeValue (index, (double) newValue);
-    redesignAndBroadcast();
+    getParameters()[index]->setValue (newValue);
 }
 
 const juce::String OstrelEqAudioProcessor::getParameterText (int index)
@@ -119,7 +117,7 @@ const juce::String OstrelEqAudioProcessor::getParameterText (int index)
     if (! juce::isPositiveAndBelow (index, ParameterTable::numParameters))
         return parameterText ({}, 0.0);
 
-    return parameterText (ParameterTable::entries[index].name, (double) getParameter (index));
+    return getParameters()[index]->getCurrentValueAsText();
 }
 
 const juce::String OstrelEqAudioProcessor::getInputChannelName (int channelIndex) const   { return juce::String (channelIndex + 1); }
@@ -127,64 +125,43 @@ const juce::String OstrelEqAudioProcessor::getOutputChannelName (int channelInde
 bool OstrelEqAudioProcessor::isInputChannelStereoPair (int) const                         { return true; }
 bool OstrelEqAudioProcessor::isOutputChannelStereoPair (int) const                        { return true; }
 
-void OstrelEqAudioProcessor::setParameterNotifyingHostFromEditor (int index, float newValue)
-{
-    setParameterNotifyingHost (index, newValue);
-}
-
-void OstrelEqAudioProcessor::beginParameterGestureFromEditor (int index)
-{
-    if (juce::isPositiveAndBelow (index, ParameterTable::numParameters))
-        beginParameterChangeGesture (index);
-}
-
-void OstrelEqAudioProcessor::endParameterGestureFromEditor (int index)
-{
-    if (juce::isPositiveAndBelow (index, ParameterTable::numParameters))
-        endParameterChangeGesture (index);
-}
-
-JUCE_END_IGNORE_WARNINGS_GCC_LIKE
-
 //==============================================================================
+// An unknown name gives index -1, which reads as 0 and writes nothing.
 float OstrelEqAudioProcessor::getParameterByName (const juce::String& name)
 {
-    const auto index = getParameterIndexByName (name);
-
-    if (index < 0)
-        return 0.0f;
-
-    return (float) parameters.get (index);
+    return getParameter (getParameterIndexByName (name));
 }
 
 void OstrelEqAudioProcessor::setParameterByName (const juce::String& name, float value)
 {
-    const auto index = getParameterIndexByName (name);
-
-    // An unknown name would add an entry to the store and so a 26th parameter.
-    if (index < 0)
-        return;
-
-    storeValue (index, (double) value);
-    redesignAndBroadcast();
+    setParameter (getParameterIndexByName (name), value);
 }
+
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 int OstrelEqAudioProcessor::getParameterIndexByName (const juce::String& name)
 {
     return ParameterTable::indexOf (name.toRawUTF8());
 }
 
-void OstrelEqAudioProcessor::storeValue (int index, double value)
+void OstrelEqAudioProcessor::writeValue (int index, double value)
 {
     // The live values are the current program's: its slot is written when
     // another program is selected, so a change is one store here.
     parameters.set (index, value);
     noteChanged (1u << index);
+    redesignAndBroadcast();
 }
 
 void OstrelEqAudioProcessor::noteChanged (std::uint32_t changedBits) noexcept
 {
     pendingChanges.fetch_or (changedBits);
+    unshownChanges.fetch_or (changedBits & allParameters);
+}
+
+std::uint32_t OstrelEqAudioProcessor::takeUnshownChanges() noexcept
+{
+    return unshownChanges.exchange (0);
 }
 
 //==============================================================================

@@ -188,6 +188,46 @@ TEST_F (ProcessorTest, AHostWriteThroughAParameterObjectTakesTheIndexedPath)
     EXPECT_TRUE (processor.getLatestSettings().bypassed);
 }
 
+TEST_F (ProcessorTest, EveryWriteOfAValueIsRecordedForThePanelOnce)
+{
+    constexpr std::uint32_t all = (1u << 25) - 1u;
+    auto bit = [] (int index) { return 1u << index; };
+
+    EXPECT_EQ (processor.takeUnshownChanges(), all);   // a new instance: nothing shown yet
+    EXPECT_EQ (processor.takeUnshownChanges(), 0u);    // taking clears
+
+    // Every door, and only the parameter written.
+    processor.setParameter (5, 0.2f);
+    processor.setParameterByName ("Bypass", 1.0f);
+    processor.getParameters()[7]->setValue (0.3f);
+    processor.getParameters()[20]->setValueNotifyingHost (0.0f);
+    EXPECT_EQ (processor.takeUnshownChanges(), bit (5) | bit (14) | bit (7) | bit (20));
+
+    // Reads, writes outside the set and a new rate show nothing new.
+    processor.getParameter (3);
+    processor.getParameterByName ("LowGain");
+    processor.setParameter (25, 0.5f);
+    processor.setParameterByName ("Nope", 0.5f);
+    processor.updateFilters (48000.0f);
+    EXPECT_EQ (processor.takeUnshownChanges(), 0u);
+
+    // A writer that repeats a value still marks it: the panel may show another.
+    processor.setParameter (5, 0.2f);
+    EXPECT_EQ (processor.takeUnshownChanges(), bit (5));
+
+    // Another program or a restored state replaces every value.
+    processor.setCurrentProgram (3);
+    EXPECT_EQ (processor.takeUnshownChanges(), all);
+    processor.setCurrentProgram (3);
+    EXPECT_EQ (processor.takeUnshownChanges(), 0u);   // already there
+
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    EXPECT_EQ (processor.takeUnshownChanges(), 0u);   // saving changes nothing
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (processor.takeUnshownChanges(), all);
+}
+
 TEST_F (ProcessorTest, ParameterObjectsReadTypedTextInTheirOwnUnits)
 {
     struct Case { int index; const char* text; float expected; };
