@@ -1,6 +1,9 @@
 #include "OstrelEqAudioProcessorEditor.h"
 
+#include "PanelConstrainer.h"
 #include "PanelLayout.h"
+#include "PanelZoom.h"
+#include "ZoomSetting.h"
 #include "../controls/GainSlider.h"
 #include "../controls/HighFreqSlider.h"
 #include "../controls/HighMidFreqSlider.h"
@@ -46,6 +49,14 @@ namespace
         return { c.x, c.y, c.w, c.h };
     }
 
+    /** The scale GTK draws its windows at in this process (GDK_SCALE, a whole
+        number), 1 when it is not set. */
+    float toolkitScale()
+    {
+        const auto scale = juce::SystemStats::getEnvironmentVariable ("GDK_SCALE", {}).getIntValue();
+        return scale >= 2 && scale <= 4 ? (float) scale : 1.0f;
+    }
+
     /** Keys belong to the host: clicking a control must not leave it (or,
         through the focus search, a sibling) holding the keyboard focus. */
     void neverTakeFocus (juce::Component& c)
@@ -67,7 +78,22 @@ OstrelEqAudioProcessorEditor::OstrelEqAudioProcessorEditor (OstrelEqAudioProcess
     content->setBounds (0, 0, PanelLayout::width, PanelLayout::height);
     neverTakeFocus (*content);
     neverTakeFocus (*this);
-    setSize (PanelLayout::width, PanelLayout::height);
+
+    // A right-click on the panel itself (not on a control) opens the zoom menu.
+    content->addMouseListener (this, false);
+
+    // Resizable in the panel's proportions, from the corner or by the host.
+    setConstrainer (&constrainer);
+    setResizable (true, true);
+
+    for (auto* child : getChildren())
+        if (dynamic_cast<juce::ResizableCornerComponent*> (child) != nullptr)
+            neverTakeFocus (*child);
+
+    zoomSaver.save = [this] { saveZoomNow(); };
+    zoom = ZoomSetting::load();
+    const auto size = PanelZoom::sizeFor (zoom);
+    setSize (size.x, size.y);
 
     lookAndFeel = std::make_unique<OstrelLookAndFeel>();
 
@@ -81,10 +107,17 @@ OstrelEqAudioProcessorEditor::OstrelEqAudioProcessorEditor (OstrelEqAudioProcess
 
     createVersionLabel();
     setLookAndFeel (lookAndFeel.get());
+    followToolkitScaleInStandalone();
+    constructed = true;
 }
 
 OstrelEqAudioProcessorEditor::~OstrelEqAudioProcessorEditor()
 {
+    if (zoomSaver.isTimerRunning())
+        saveZoomNow();
+
+    content->removeMouseListener (this);
+    setConstrainer (nullptr);   // it is a member, and goes before the base
     setLookAndFeel (nullptr);
     equaliser.removeChangeListener (this);
 
@@ -144,8 +177,17 @@ void OstrelEqAudioProcessorEditor::paint (juce::Graphics& g)
     g.fillAll (panelMarginColour);
     g.addTransform (content->getTransform());
 
-    const auto background = juce::ImageCache::getFromMemory (Images::EditorBackground.data, Images::EditorBackground.size);
-    g.drawImageAt (background, 0, 0);
+    // The transform now holds the zoom and whatever scale the host and the
+    // desktop add: above one screen pixel per panel pixel, the panel is drawn
+    // from the image of twice the density, shrunk into the same place.
+    const auto density = Images::densityFor (g.getInternalContext().getPhysicalPixelScaleFactor());
+    const auto& data = Images::editorBackground (density);
+    const auto background = juce::ImageCache::getFromMemory (data.data, data.size);
+
+    if (density == 1)
+        g.drawImageAt (background, 0, 0);
+    else
+        g.drawImageTransformed (background, juce::AffineTransform::scale (1.0f / (float) density));
 }
 
 void OstrelEqAudioProcessorEditor::resized()
@@ -153,20 +195,136 @@ void OstrelEqAudioProcessorEditor::resized()
     const int w = getWidth();
     const int h = getHeight();
 
-    float scale = 1.0f;
+    // Enlarged as well as shrunk: the window's size is the zoom.
+    const float scale = PanelZoom::fittingScale (w, h);
 
-    if (w < PanelLayout::width || h < PanelLayout::height)
-        scale = (float) juce::jmin ((double) h / (double) PanelLayout::height, (double) w * 0.0009765625);
-
+    // Centred to a whole pixel: a fractional shift would resample the
+    // artwork and soften it (a window is often a fraction of a pixel taller
+    // than the panel at its scale).
     const auto transform = juce::AffineTransform::scale (scale)
-                               .translated (((float) w - (float) PanelLayout::width * scale) * 0.5f,
-                                            ((float) h - (float) PanelLayout::height * scale) * 0.5f);
+                               .translated (std::floor (((float) w - (float) PanelLayout::width * scale) * 0.5f),
+                                            juce::jmax (0.0f, std::floor (((float) h - (float) PanelLayout::height * scale) * 0.5f)));
 
     if (transform.isSingularity())
         return;
 
     content->setTransform (transform);
     repaint();
+    followZoomOfSize (scale);
+}
+
+//==============================================================================
+void OstrelEqAudioProcessorEditor::setScaleFactor (float newScale)
+{
+    juce::AudioProcessorEditor::setScaleFactor (newScale);
+
+    // jalv.gtk3 under GDK_SCALE=2 passes no ui:scaleFactor (the wrapper
+    // passes 1), takes the size the plug-in asks for in its toolkit's pixels
+    // and gives it twice as many screen pixels each way. The wrapper asks the
+    // host for the editor's scaled size right after this call, so the
+    // toolkit's scale is added once that is done, to this editor and to the
+    // wrapper's window, without a new request to the host.
+    const auto unscaledLv2 = newScale == 1.0f && equaliser.wrapperType == juce::AudioProcessor::wrapperType_LV2;
+    toolkitScaleOfHost = unscaledLv2 ? toolkitScale() : 1.0f;
+
+    if (toolkitScaleOfHost != 1.0f)
+        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<OstrelEqAudioProcessorEditor> (this)]
+                                         {
+                                             if (safe != nullptr)
+                                                 safe->fillToolkitScaledWindow();
+                                         });
+}
+
+void OstrelEqAudioProcessorEditor::followToolkitScaleInStandalone()
+{
+    // The framework scales the Standalone's window by the desktop's scale
+    // where it finds one (GNOME's settings); a desktop that only exports
+    // GDK_SCALE counts too.
+    if (equaliser.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+        return;
+
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+
+    if (display != nullptr && display->scale == 1.0 && toolkitScale() != 1.0f)
+        juce::AudioProcessorEditor::setScaleFactor (toolkitScale());
+}
+
+void OstrelEqAudioProcessorEditor::fillToolkitScaledWindow()
+{
+    // A corner drag would ask the host for scaled sizes, which it would
+    // scale again: the zoom menu alone sizes the panel here.
+    setResizable (true, false);
+    juce::AudioProcessorEditor::setScaleFactor (toolkitScaleOfHost);
+
+    if (auto* window = getParentComponent())
+        window->setSize (juce::roundToInt ((float) getWidth() * toolkitScaleOfHost),
+                         juce::roundToInt ((float) getHeight() * toolkitScaleOfHost));
+}
+
+void OstrelEqAudioProcessorEditor::followZoomOfSize (float scale)
+{
+    // Only sizes the user drags the open window to count (the corner, or a
+    // host window's edge): not the editor's own sizing while it is built,
+    // nor what a host sets by itself (its first layout, or room it gives
+    // for its own scale), nor a size the zoom already gives.
+    const auto dragging = juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown()
+                           || juce::ComponentPeer::getCurrentModifiersRealtime().isAnyMouseButtonDown();
+
+    if (! constructed || ! isShowing() || ! dragging || PanelZoom::sizeFor (zoom) == juce::Point<int> (getWidth(), getHeight()))
+        return;
+
+    zoom = PanelZoom::limited (scale);
+    zoomSaver.startTimer (400);
+}
+
+void OstrelEqAudioProcessorEditor::saveZoomNow()
+{
+    zoomSaver.stopTimer();
+    ZoomSetting::save (zoom);
+}
+
+void OstrelEqAudioProcessorEditor::setZoom (float newZoom)
+{
+    zoom = PanelZoom::limited (newZoom);
+    const auto size = PanelZoom::sizeFor (zoom);
+
+    // Under a toolkit-scaling host the host is asked for the unscaled size.
+    if (toolkitScaleOfHost != 1.0f)
+        juce::AudioProcessorEditor::setScaleFactor (1.0f);
+
+    setSize (size.x, size.y);
+
+    if (toolkitScaleOfHost != 1.0f)
+        fillToolkitScaledWindow();
+
+    saveZoomNow();
+}
+
+juce::PopupMenu OstrelEqAudioProcessorEditor::createZoomMenu() const
+{
+    juce::PopupMenu menu;
+    menu.addSectionHeader ("Zoom");
+
+    for (const auto percent : PanelZoom::menuPercentages)
+        menu.addItem (percent, juce::String (percent) + " %", true,
+                      std::abs (zoom * 100.0f - (float) percent) < 0.5f);
+
+    return menu;
+}
+
+void OstrelEqAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
+{
+    if (! e.mods.isPopupMenu())
+        return;
+
+    // The menu is a window of its own that ignores keys: the panel keeps
+    // leaving the keyboard to the host.
+    createZoomMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
+                                    [safe = juce::Component::SafePointer<OstrelEqAudioProcessorEditor> (this)] (int chosen)
+                                    {
+                                        if (safe != nullptr && chosen > 0)
+                                            safe->setZoom ((float) chosen / 100.0f);
+                                    });
 }
 
 //==============================================================================

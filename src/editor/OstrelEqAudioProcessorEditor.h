@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PanelConstrainer.h"
 #include "../controls/ControlAttachment.h"
 #include "../controls/OstrelLookAndFeel.h"
 #include "../controls/ParameterKnob.h"
@@ -10,8 +11,16 @@
 #include <array>
 
 /** The plug-in window: a 1024 × 209 panel with sixteen knobs and seven
-    switches over a background image, scaled down uniformly (never up) and
-    centred when the host gives it another size.
+    switches over a background image, scaled uniformly to fit whatever size
+    the window has and centred in it.
+
+    The user zooms the panel from 50 % to 200 % by dragging the corner (where
+    the host lets plug-ins resize) or from the panel's right-click menu (for
+    hosts that do not); the last zoom is remembered for every new instance
+    (ZoomSetting.h), outside the saved state. The host's own scale (VST3
+    content scale, LV2 ui:scaleFactor, the desktop's scale) multiplies the
+    zoom; wherever a panel pixel covers more than one screen pixel, the panel
+    is drawn from the images of twice the density.
 
     Every control is built from its parameter's row of the parameter table and
     held under that parameter's index, bound to that index's parameter object
@@ -33,13 +42,33 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void mouseDown (const juce::MouseEvent&) override;
+
+    /** The host's scale (VST3 content scale, LV2 ui:scaleFactor), on top of
+        the zoom. An LV2 host that scales its toolkit's windows by GDK_SCALE
+        without telling the plug-in counts as scaling by that much. */
+    void setScaleFactor (float newScale) override;
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    /** The user's zoom: the panel's scale at the window's present size. */
+    float getZoom() const noexcept  { return zoom; }
+
+    /** Sizes the window for a zoom (brought into range) and remembers it. */
+    void setZoom (float newZoom);
+
+    /** The right-click menu: one item per zoom choice, its id the percentage,
+        the present zoom ticked. */
+    juce::PopupMenu createZoomMenu() const;
 
 private:
     void createKnob (int index);
     void createSwitch (int index);
     void createVersionLabel();
+    void followZoomOfSize (float scale);
+    void saveZoomNow();
+    void fillToolkitScaledWindow();
+    void followToolkitScaleInStandalone();
 
     OstrelEqAudioProcessor& equaliser;
 
@@ -53,6 +82,25 @@ private:
     std::unique_ptr<OstrelLookAndFeel> lookAndFeel;
     juce::Label versionLabel { {}, {} };
     std::unique_ptr<juce::Component> content;
+
+    PanelConstrainer constrainer;
+    float zoom = 1.0f;
+    bool constructed = false;
+
+    /** The host scales its windows by GDK_SCALE but passed no scale (see
+        setScaleFactor): the host is asked for unscaled sizes, the window the
+        editor sits in is then scaled by this much. 1 otherwise. */
+    float toolkitScaleOfHost = 1.0f;
+
+    /** Sizes change many times in one corner drag: the file is written once
+        the size has rested a moment (and at the latest when the editor closes). */
+    struct SaveWhenSettled  : juce::Timer
+    {
+        std::function<void()> save;
+        void timerCallback() override  { stopTimer(); save(); }
+    };
+
+    SaveWhenSettled zoomSaver;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstrelEqAudioProcessorEditor)
 };

@@ -47,6 +47,7 @@ namespace
         { "plot that is no PNG",    { "response", "-o", "plot.txt" }, 2, "PNG", "plot.txt" },
         { "response bad setting",   { "response", "-o", "plot.png", "--compare", "Nonsense=1" }, 2, "unknown parameter", "plot.png" },
         { "bad screenshot size",    { "screenshot", "-o", "shot.png", "--size", "big" }, 2, "WIDTHxHEIGHT", "shot.png" },
+        { "screenshot zoom too big", { "screenshot", "-o", "shot.png", "--zoom", "9" }, 2, "--zoom", "shot.png" },
         { "unknown subcommand",     { "equalise" }, 2, "lumarin --help", "" },
         { "not a subcommand",       { "bogus" }, 2,
                                     "\"bogus\" is not a subcommand of lumarin; the subcommands are info, render, response, screenshot, preset, demo", "" },

@@ -1,6 +1,7 @@
 // The editor: its controls after construction, scaling, the handlers in both
 // directions as a host observes them, and a pixel check of the panel.
 
+#include "ConfigFolder.h"
 #include "HostAutomation.h"
 #include "MessageLoop.h"
 #include "Screenshot.h"
@@ -62,6 +63,7 @@ namespace
         juce::Slider* knob (const juce::String& name) const    { return child<juce::Slider> (name); }
         juce::Button* button (const juce::String& name) const  { return child<juce::Button> (name); }
 
+        TestSupport::ConfigFolder config;   // the editor opens at 100 % and remembers no zoom of ours
         OstrelEqAudioProcessor processor;
         HostObserver host;
         std::unique_ptr<OstrelEqAudioProcessorEditor> editor;
@@ -180,7 +182,7 @@ TEST_F (EditorTest, ReusedKnobClassesShowTheirOwnRangesAtOnce)
 }
 
 //==============================================================================
-TEST_F (EditorTest, ScalesDownToFitAndCentres)
+TEST_F (EditorTest, ScalesToFitAndCentres)
 {
     openEditor();
 
@@ -189,10 +191,13 @@ TEST_F (EditorTest, ScalesDownToFitAndCentres)
     const Case cases[] =
     {
         { 1024, 209, 1.0f,       0.0f,    0.0f },
-        {  512, 209, 0.5f,       0.0f,   52.25f },
-        {  800, 300, 0.78125f,   0.0f,   68.359375f },
-        { 1200, 400, 1.0f,      88.0f,   95.5f },
-        { 1024, 150, 0.7177033f, 144.53589f, 0.0f },
+        // Centred to the whole pixel below: 52.25 is 52.
+        {  512, 209, 0.5f,       0.0f,   52.0f },
+        {  800, 300, 0.78125f,   0.0f,   68.0f },
+        { 1200, 400, 1.171875f,  0.0f,   77.0f },   // enlarged too
+        { 2048, 500, 2.0f,       0.0f,   41.0f },
+        { 1024, 150, 0.7177033f, 144.0f, 0.0f },
+        { 1536, 314, 1.5f,       0.0f,    0.0f },   // 150 %: not a quarter pixel down
     };
 
     for (const auto& c : cases)
@@ -770,7 +775,8 @@ TEST_F (EditorTest, SnapshotShowsTheRightFramesAndSwitchStates)
     for (int y = 0; y < 209; ++y)
         for (int x = 0; x < 1024; ++x)
         {
-            if (inValueBox (x, y) || (x < 60 && y > 185))   // and the version label
+            if (inValueBox (x, y) || (x < 60 && y > 185)    // and the version label
+                 || (x >= 1024 - 18 && y >= 209 - 18))       // and the resize corner
                 continue;
 
             ++compared;

@@ -1,10 +1,12 @@
 // The editor of the real bundle in a real window, as a DAW opens it.
 
+#include "ConfigFolder.h"
 #include "FakeInput.h"
 #include "HostFixture.h"
 #include "Screenshot.h"
 
 #include "PanelControls.h"
+#include "PanelDetail.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -110,6 +112,55 @@ TEST_F (HostFixture, EditorOpensInARealWindowShowingThePanel)
     // window still exists.
     editor.reset();
     PluginHost::pumpMessages (50);
+}
+
+TEST_F (HostFixture, AtAHostsContentScaleThePanelIsDrawnForTheScreensPixels)
+{
+    // Ardour at 200 % tells the view its content scale. With the user's zoom
+    // at 60 % the window, 1.2 screen pixels per panel pixel, fits the test
+    // screen; it is compared with the 100 % panel enlarged to that size.
+    TestSupport::ConfigFolder config;
+    ASSERT_TRUE (config.settings().getParentDirectory().createDirectory());
+
+    auto show = [this] (float hostScale, const char* file)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+
+        if (editor == nullptr)
+            return juce::Image();
+
+        if (hostScale != 1.0f)
+            editor->setScaleFactor (hostScale);
+
+        editor->setTopLeftPosition (40, 40);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        editor->toFront (false);
+
+        for (int i = 0; i < 40; ++i)
+            PluginHost::pumpMessages (50);
+
+        const auto shot = Screenshot::captureScreen().getClippedImage (editor->getScreenBounds());
+        std::cout << "screenshot: " << Screenshot::savePng (shot, file).getFullPathName() << std::endl;
+        editor.reset();
+        PluginHost::pumpMessages (50);
+        return shot;
+    };
+
+    ASSERT_TRUE (config.settings().replaceWithText ("zoom=1\n"));
+    const auto plain = show (1.0f, "host-editor-100.png");
+    ASSERT_EQ (plain.getWidth(), 1024) << "no screenshot (is xwd installed, is there a display?)";
+    ASSERT_EQ (plain.getHeight(), 209);
+
+    ASSERT_TRUE (config.settings().replaceWithText ("zoom=0.6\n"));
+    const auto scaled = show (2.0f, "host-editor-scale-200-zoom-60.png");
+    ASSERT_EQ (scaled.getWidth(), 1228);
+    ASSERT_NEAR (scaled.getHeight(), 252, 1);
+
+    const auto enlarged = plain.rescaled (scaled.getWidth(), scaled.getHeight(), juce::Graphics::highResamplingQuality);
+    const auto ratio = PanelDetail::ofKnobs (scaled) / PanelDetail::ofKnobs (enlarged);
+    std::cout << "fine detail of the knobs at 120 %: " << ratio << " times that of the 100 % panel enlarged" << std::endl;
+    EXPECT_GT (ratio, 1.5);
 }
 
 namespace

@@ -8,6 +8,7 @@
 #include "util/AtomicOutput.h"
 #include "util/CliError.h"
 
+#include <cstdlib>
 #include <iostream>
 #include <regex>
 
@@ -16,6 +17,7 @@ namespace
     struct ScreenshotOptions
     {
         std::string output, size;
+        double zoom = 1.0;
     };
 
 
@@ -52,22 +54,29 @@ namespace
             inputs.add (resolve (common.preset));
 
         Framework::start (true);
-        writeScreenshot (PluginLocator::locate (common.plugin), setting, png, size, common.force, inputs);
+        writeScreenshot (PluginLocator::locate (common.plugin), setting, png, size, common.force, inputs, (float) o.zoom);
     }
 }
 
 void writeScreenshot (const juce::File& bundle, const Setting& setting, const juce::File& png,
-                      juce::Rectangle<int> size, bool force, const juce::Array<juce::File>& inputs)
+                      juce::Rectangle<int> size, bool force, const juce::Array<juce::File>& inputs,
+                      float zoom)
 {
     AtomicOutput::check (png, force, inputs);
 
+    // The picture's size is the panel's times the zoom asked for here,
+    // whatever zoom the user last chose in the plug-in (it keeps that in the
+    // user's configuration folder): the plug-in is shown a folder with none.
+    const auto noSettings = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                .getNonexistentChildFile ("lumarin-screenshot-settings", {}, false);
+    setenv ("XDG_CONFIG_HOME", noSettings.getFullPathName().toRawUTF8(), 1);
+
     HostedPlugin plugin (bundle, 48000.0, 2);
     setting.applyTo (plugin);
-    auto image = EditorScreenshot::capture (plugin);
+    auto image = EditorScreenshot::capture (plugin, zoom);
     const auto shown = image.getBounds();
 
-    // The plug-in's view has a fixed size (a VST3 host cannot resize it), so
-    // another size is the picture scaled to fit, keeping its proportions.
+    // Another size is the picture scaled to fit, keeping its proportions.
     if (! size.isEmpty() && size.getWidth() > 0)
     {
         const double scale = juce::jmin (size.getWidth() / (double) shown.getWidth(), size.getHeight() / (double) shown.getHeight());
@@ -91,7 +100,10 @@ void addScreenshotCommand (CLI::App& app, CommonOptions& common)
 
     command->add_option ("-o,--output", options->output, "The picture to write")->required()->type_name ("FILE.png");
     common.addSettingOptions (*command);
-    command->add_option ("--size", options->size, "Scale the picture to fit WIDTHxHEIGHT (the panel shows at 1024x209)")->type_name ("WxH");
+    command->add_option ("--zoom", options->zoom,
+                         "Show the panel this many times larger, as a host scales it for its screen (2: 2048x418, drawn from the double-density artwork)")
+        ->check (CLI::Range (0.5, 4.0))->type_name ("Z");
+    command->add_option ("--size", options->size, "Scale the picture to fit WIDTHxHEIGHT (the panel shows at 1024x209 times the zoom)")->type_name ("WxH");
     common.addForceOption (*command);
 
     command->callback ([options, &common] { run (*options, common); });

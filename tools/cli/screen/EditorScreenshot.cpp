@@ -27,44 +27,71 @@ namespace EditorScreenshot
 
             return count;
         }
+
+        /** The part of the window inside the screen, once the plug-in has
+            painted it: two reads in a row agree. */
+        juce::Image settledView (juce::Rectangle<int> visible)
+        {
+            juce::Image previous, shot;
+
+            for (int attempt = 0; attempt < 40; ++attempt)
+            {
+                pump (100);
+                shot = ScreenCapture::grab (visible);
+
+                if (differingPixels (previous, shot) == 0)
+                    break;
+
+                previous = shot;
+            }
+
+            return shot;
+        }
     }
 
-    juce::Image capture (HostedPlugin& plugin)
+    juce::Image capture (HostedPlugin& plugin, float zoom)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.instance().createEditorIfNeeded());
 
         if (editor == nullptr)
             throw Cli::failed ("the plug-in has no editor");
 
+        if (zoom != 1.0f)
+            editor->setScaleFactor (zoom);
+
         // A plain top-level window, as a host's plug-in window.
-        editor->setTopLeftPosition (20, 20);
+        const juce::Point<int> margin (20, 20);
+        editor->setTopLeftPosition (margin);
         editor->addToDesktop (0);
         editor->setVisible (true);
         editor->toFront (false);
-
-        // Wait until the plug-in has painted: two reads in a row agree (and
-        // at least half a second went by).
         pump (500);
-        juce::Image previous, shot;
 
-        for (int attempt = 0; attempt < 40; ++attempt)
-        {
-            pump (100);
-            shot = ScreenCapture::grab (editor->getScreenBounds());
+        // A window larger than the screen is read in pieces, moved so that
+        // each piece in turn lies on the screen.
+        const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+        const auto whole = editor->getScreenBounds().withZeroOrigin();
+        const auto piece = juce::Rectangle<int> (screen.getWidth() - margin.x, screen.getHeight() - margin.y);
+        juce::Image shot (juce::Image::RGB, whole.getWidth(), whole.getHeight(), true);
 
-            if (differingPixels (previous, shot) == 0)
-                break;
+        for (int top = 0; top < whole.getHeight(); top += piece.getHeight())
+            for (int left = 0; left < whole.getWidth(); left += piece.getWidth())
+            {
+                editor->setTopLeftPosition (margin - juce::Point<int> (left, top));
+                const auto visible = editor->getScreenBounds().getIntersection (screen);
+                const auto part = settledView (visible);
 
-            previous = shot;
-        }
+                if (! part.isValid())
+                    throw Cli::failed ("could not read the editor back from the display");
+
+                const auto at = visible.getPosition() - editor->getScreenPosition();
+                juce::Graphics (shot).drawImageAt (part, at.x, at.y);
+            }
 
         // Closed as a host closes it: the plug-in's view is detached while
         // the window still exists.
         editor.reset();
         pump (50);
-
-        if (! shot.isValid())
-            throw Cli::failed ("could not read the editor back from the display");
 
         return shot;
     }
