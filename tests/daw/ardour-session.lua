@@ -11,8 +11,9 @@
 --                and one per factory preset, <name>.vstpreset. Their saved
 --                state (the plug-in's own XML) gives each parameter's value.
 --   PHASE        "create": insert the plug-in, check the defaults, every
---                factory preset, a program change (VST3), set a value through
---                Ardour's control and save the session;
+--                factory preset, a preset saved from Ardour, a program change
+--                (VST3), set a value through Ardour's control and save the
+--                session;
 --                "reload": open the saved session and check the set value.
 --
 -- Prints "ok ..." and "FAIL ..." lines and, at the end, "passed" or "failed".
@@ -145,10 +146,22 @@ else
     end
   end
 
+  -- A preset the user saves from Ardour loads back the same way.
+  local last = names[#names]
+  plugin:save_preset ("Saved in Ardour")
+  plugin:load_preset (plugin:preset_by_label (names[1]))
+  local mine = plugin:preset_by_label ("Saved in Ardour")
+  if not mine or not mine.valid then
+    fail ("Ardour lists no preset the user saved")
+  elseif not plugin:load_preset (mine) then
+    fail ("Ardour could not load the preset the user saved")
+  else
+    check ("a preset saved from Ardour loads and shows its values (\"" .. last .. "\")", expected (last))
+  end
+
   if format == "VST3" then
     -- The programs as Ardour offers them (the program list): the preset
     -- loaded last went into program 1; program 2 still holds the defaults.
-    local last = names[#names]
     local second = plugin:preset_by_label ("Program 2")
     local first = plugin:preset_by_label ("Program 1")
     if not second or not second.valid or not first or not first.valid then

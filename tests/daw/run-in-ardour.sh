@@ -38,8 +38,10 @@ export VST3_PATH="$HOME/.vst3"
 mkdir -p "$HOME/.vst3" "$HOME/.lv2"
 
 # The bundles and the factory presets where the install command puts them.
-cp -R "$vst3_bundle" "$HOME/.vst3/"
-cp -R "$lv2_bundle" "$HOME/.lv2/"
+# The copies keep the build's times: Ardour takes its scanner's record of a
+# bundle only when the record is newer than the module, to the second.
+cp -Rp "$vst3_bundle" "$HOME/.vst3/"
+cp -Rp "$lv2_bundle" "$HOME/.lv2/"
 "$lumarin" --plugin "$HOME/.vst3/Lumarin.vst3" preset save --factory-all "$HOME/.vst3/presets/Qorv/Lumarin" >/dev/null
 
 # What the plug-in really holds, as its own saved state: the factory
