@@ -63,7 +63,7 @@ status=0
 run_ardour() {   # FORMAT PHASE
     log="$work/$1-$2.log"
     if FORMAT="$1" PHASE="$2" SESSION_DIR="$work/session-$1" EXPECTED="$expected" \
-        timeout --kill-after=10 "$ardour_timeout" ardour7-lua "$here/ardour-session.lua" >"$log" 2>&1; then
+        timeout --kill-after=10 "$ardour_timeout" stdbuf -oL ardour7-lua "$here/ardour-session.lua" >"$log" 2>&1; then
         :
     else
         code=$?
