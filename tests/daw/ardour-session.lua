@@ -82,12 +82,15 @@ else
 end
 local plugin = insert:plugin (0)
 
--- Ardour's controls of the plug-in's 25 parameters, by key.
+-- Ardour's controls of the plug-in's 25 parameters, by key. They come in
+-- parameter order, the plug-in's own first: a later control of the same name
+-- (the VST3 wrapper's host bypass, "Bypass") does not replace one of them.
 local controls, count = {}, 0
 for p in insert:to_automatable ():all_automatable_params ():iter () do
   local c = insert:to_automatable ():automation_control (p, false)
   if not c:isnil () then
-    controls[key (c:name ())] = c
+    local k = key (c:name ())
+    if not controls[k] then controls[k] = c end
     count = count + 1
   end
 end
