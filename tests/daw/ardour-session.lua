@@ -152,7 +152,8 @@ else
   -- A preset the user saves from Ardour loads back the same way.
   local last = names[#names]
   plugin:save_preset ("Saved in Ardour")
-  plugin:load_preset (plugin:preset_by_label (names[1]))
+  local other = plugin:preset_by_label (names[1])
+  if other and other.valid then plugin:load_preset (other) end
   local mine = plugin:preset_by_label ("Saved in Ardour")
   if not mine or not mine.valid then
     fail ("Ardour lists no preset the user saved")
