@@ -7,7 +7,8 @@
 #                          tool into ~/.local/bin/lumarin and the factory presets
 #                          into ~/.vst3/presets/Qorv/Lumarin/, then run the demo
 #                          (./lumarin-demo/)
-#   ./lumarin.sh test      install what is missing, build, run every test; then
+#   ./lumarin.sh test      install what is missing, build, run every test (with
+#                          the real-DAW test in Debian's Ardour, label daw); then
 #                          the same tests built with AddressSanitizer and
 #                          UndefinedBehaviorSanitizer, the concurrency test
 #                          with ThreadSanitizer, and the saved-state fuzzer

@@ -143,6 +143,7 @@ juce::Label* OstrelLookAndFeel::createSliderTextBox (juce::Slider& slider)
     // Edited on a double-click; losing focus commits the edit. Only the
     // editor it opens takes the keyboard focus, never the box itself.
     box->setEditable (false, true, false);
+    box->setWantsKeyboardFocus (false);   // setEditable asked for it
     box->setMouseClickGrabsKeyboardFocus (false);
     return box;
 }

@@ -234,3 +234,65 @@ TEST_F (HostFixture, ASwitchClickReachesTheHostAndLeavesTheKeysAlone)
     editor.reset();
     PluginHost::pumpMessages (50);
 }
+
+// The keys stay with the host while the panel is used, as the X server sees
+// it (`xdotool getwindowfocus`): after a knob drag or a switch click the
+// input focus is where it was before, in a window of the host. Only an open
+// value box takes it, into the plug-in's window for the typing, and closing
+// the box gives it back.
+TEST_F (HostFixture, ThePanelLeavesTheKeyboardFocusWithTheHost)
+{
+    FakeInput input;
+    ASSERT_TRUE (input.isAvailable()) << "the test display has no XTest extension";
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->setTopLeftPosition (40, 40);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    PluginHost::pumpMessages (500);
+
+    const auto origin = editor->getScreenPosition();
+    const auto midGain = ParameterTable::indexOf ("MidGain");
+    const auto& knob = controlOf ("MidGain");
+    const int knobX = origin.x + knob.x + knob.w / 2;
+    const int knobY = origin.y + knob.y + 30;
+
+    // The keyboard is in another window of the host, its main window, as
+    // after the user worked there. (This host's plug-in window would hand
+    // its own focus on to the embedded plug-in.)
+    juce::Component mainWindow;
+    mainWindow.setBounds (40, 400, 300, 100);
+    mainWindow.addToDesktop (0);
+    mainWindow.setVisible (true);
+    PluginHost::pumpMessages (300);
+
+    const auto hostFocus = (unsigned long) (juce::pointer_sized_uint) mainWindow.getWindowHandle();
+    const auto pluginWindow = input.windowAt (knobX, knobY);
+    input.focus (hostFocus);
+    PluginHost::pumpMessages (300);
+    ASSERT_EQ (input.focusedWindow(), hostFocus);
+
+    input.drag (knobX, knobY, knobX, knobY - 40);
+    PluginHost::pumpMessages (500);
+    EXPECT_GT (parameter (midGain).getValue(), 0.5f) << "the drag did not reach the knob";
+    EXPECT_EQ (input.focusedWindow(), hostFocus) << "a knob drag took the focus";
+
+    const auto& midSwitch = controlOf ("MF_In");
+    input.click (origin.x + midSwitch.x + midSwitch.w / 2, origin.y + midSwitch.y + midSwitch.h / 2);
+    PluginHost::pumpMessages (500);
+    EXPECT_TRUE (containsText (componentState(), "MF_In=\"0.0\"")) << "the click did not reach the switch";
+    EXPECT_EQ (input.focusedWindow(), hostFocus) << "a switch click took the focus";
+
+    // The value box under the knob (its row starts 68 pixels down).
+    input.doubleClick (knobX, origin.y + knob.y + 68 + 5);
+    PluginHost::pumpMessages (500);
+    EXPECT_TRUE (input.isWithin (input.focusedWindow(), pluginWindow)) << "the open value box did not get the keyboard";
+
+    input.press (FakeInput::Key::escape);
+    PluginHost::pumpMessages (500);
+    EXPECT_EQ (input.focusedWindow(), hostFocus) << "closing the value box kept the focus";
+
+    editor.reset();
+    PluginHost::pumpMessages (50);
+}
