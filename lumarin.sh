@@ -1,13 +1,14 @@
 #!/bin/sh
 # The two jobs of a fresh machine:
 #
-#   ./lumarin.sh install   install what is missing, build, install the VST3 and
+#   ./lumarin.sh install   install what is missing, build what it installs, install the VST3 and
 #                          LV2 bundles into ~/.vst3 and ~/.lv2, print what a
 #                          host sees of the plug-in, install the command-line
 #                          tool into ~/.local/bin/lumarin and the factory presets
 #                          into ~/.vst3/presets/Qorv/Lumarin/, then run the demo
 #                          (./lumarin-demo/)
-#   ./lumarin.sh test      install what is missing, build, run every test; then
+#   ./lumarin.sh test      install what is missing, build, run every test (with
+#                          the real-DAW test in Debian's Ardour, label daw); then
 #                          the same tests built with AddressSanitizer and
 #                          UndefinedBehaviorSanitizer, the concurrency test
 #                          with ThreadSanitizer, and the saved-state fuzzer
@@ -23,10 +24,11 @@ JOBS="${JOBS:-$(nproc)}"
 FUZZ_SECONDS="${FUZZ_SECONDS:-60}"
 SANITIZERS="${SANITIZERS:-1}"
 
+# Everything, or only the targets given (build --target A B).
 build() {
     ./setup.sh
     cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release
-    cmake --build "$BUILD_DIR" --parallel "$JOBS"
+    cmake --build "$BUILD_DIR" --parallel "$JOBS" "$@"
 }
 
 # Only the test targets, instrumented. The address build uses clang, so it
@@ -71,14 +73,18 @@ run_sanitized() {
 
 case "${1:-}" in
     install)
-        build
+        # Only what is installed, so the first command comes sooner; the
+        # test command builds the tests and benchmarks.
+        build --target Lumarin_VST3 Lumarin_LV2 lumarin lumarin-info
         artefacts="$BUILD_DIR/Lumarin_artefacts/Release"
         mkdir -p "$HOME/.vst3" "$HOME/.lv2"
         rm -rf "$HOME/.vst3/Lumarin.vst3" "$HOME/.lv2/Lumarin.lv2"
         cp -R "$artefacts/VST3/Lumarin.vst3" "$HOME/.vst3/"
         cp -R "$artefacts/LV2/Lumarin.lv2" "$HOME/.lv2/"
         echo "Installed $HOME/.vst3/Lumarin.vst3 and $HOME/.lv2/Lumarin.lv2"
-        echo "Standalone application: $artefacts/Standalone/Lumarin"
+        if [ -x "$artefacts/Standalone/Lumarin" ]; then
+            echo "Standalone application: $artefacts/Standalone/Lumarin"
+        fi
         echo
         "$BUILD_DIR/lumarin-info" "$HOME/.vst3/Lumarin.vst3"
         echo

@@ -6,10 +6,10 @@
 //
 //   build/lumarin_cli_bench [--benchmark_filter=...]
 
-#include <AudioFileWriter.h>
-#include <BatchRenderer.h>
-#include <Framework.h>
-#include <PluginLocator.h>
+#include <audio/AudioFileWriter.h>
+#include <audio/BatchRenderer.h>
+#include <plugin/Framework.h>
+#include <plugin/PluginLocator.h>
 
 #include <benchmark/benchmark.h>
 

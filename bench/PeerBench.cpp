@@ -79,7 +79,9 @@ namespace
     };
 
     /** Lumarin's LV2 parameters are set by patch:Set messages, found by
-        their labels (the parameter names). A bundle whose parameters cannot
+        their labels (the parameter names), in their physical units
+        (frequencies in hertz, as the bundle declares them; a switch 0 or 1).
+        A bundle whose parameters cannot
         all be addressed (URIs that are not distinct) is not measured: at its
         defaults most sections are out and the figure would flatter it. */
     bool configureLumarin (Lv2Host& host, const ParameterValues& v)
@@ -96,7 +98,7 @@ namespace
             for (int i = 0; i < numParameters; ++i)
                 if (p.label == entries[i].name && uses[p.uri] == 1)
                 {
-                    host.setParameter (p.uri, (float) v[i]);
+                    host.setParameter (p.uri, (float) hertzValue (i, v[i]));
                     ++set;
                 }
 

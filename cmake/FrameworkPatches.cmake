@@ -31,10 +31,19 @@ function(lumarin_patch_framework_module module)
     endforeach()
 
     # Rewrite only files whose content changed, so a configure run does not
-    # make every file of the module look new to the build.
+    # make every file of the module look new to the build. A header in the
+    # copy only forwards to the installed one: a source that reaches the same
+    # header once by its installed path and once by a path relative to the
+    # copy then still reads one file, which include guards keep to one
+    # definition.
     file(GLOB_RECURSE files RELATIVE "${staging}" "${staging}/${module}/*")
     foreach(file IN LISTS files)
-        configure_file("${staging}/${file}" "${patched_root}/${file}" COPYONLY)
+        if(file MATCHES "\\.(h|hpp|hxx)$")
+            file(CONFIGURE OUTPUT "${patched_root}/${file}"
+                 CONTENT "#include \"${JUCE_MODULES_DIR}/${file}\"\n" @ONLY)
+        else()
+            configure_file("${staging}/${file}" "${patched_root}/${file}" COPYONLY)
+        endif()
     endforeach()
     file(REMOVE_RECURSE "${staging}")
 

@@ -17,19 +17,28 @@ namespace
     {
         return juce::Font (height, juce::Font::plain);
     }
+
+    /** The image density for what this context draws: 2 wherever one of the
+        component's pixels covers more than one pixel of the screen (zoom,
+        host scale and desktop scale together). */
+    int densityOf (juce::Graphics& g)
+    {
+        return Images::densityFor (g.getInternalContext().getPhysicalPixelScaleFactor());
+    }
 }
 
 //==============================================================================
 void OstrelLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool, bool)
 {
-    const auto strip = fetch (&Images::SwitchStrip);
+    const int density = densityOf (g);
+    const auto strip = fetch (&Images::switchStrip (density));
     const int w = button.getWidth();
     const int h = button.getHeight();
 
     // The on state is taken from row h − 2, so the lit lamp sits two pixels
-    // lower than the dark button.
+    // lower than the dark button. The denser image is read in its own pixels.
     const int sourceY = button.getToggleState() ? h - 2 : 0;
-    g.drawImage (strip, 0, 0, w, h, 0, sourceY, w, h);
+    g.drawImage (strip, 0, 0, w, h, 0, sourceY * density, w * density, h * density);
 }
 
 void OstrelLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
@@ -84,6 +93,24 @@ void OstrelLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int, 
                                           float, float, juce::Slider& slider)
 {
     const auto number = (int) slider.getProperties()["number"];
+    const int frame = frameIndexFor (sliderPosProportional);
+
+    // Above one screen pixel per panel pixel: the knob's frame out of its
+    // cap colour's dense strip, twice the knob's size, shrunk into place.
+    if (densityOf (g) == 2)
+    {
+        const auto dense = fetch (Images::knobStrip (number, 2));
+        const int w = slider.getWidth(), h = slider.getHeight();
+        const int denseFrameWidth = dense.getWidth();
+        const int denseFrameHeight = dense.getHeight() / numKnobFrames;
+
+        if (dense.isValid() && 2 * w <= denseFrameWidth && 2 * h <= denseFrameHeight)
+        {
+            g.drawImage (dense, x, y, w, h, denseFrameWidth / 2 - w, frame * denseFrameHeight, 2 * w, 2 * h);
+            return;
+        }
+    }
+
     const auto strip = fetch (Images::knobStrip (number));
 
     if (! strip.isValid())
@@ -91,7 +118,6 @@ void OstrelLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int, 
 
     const int frameWidth = strip.getWidth();
     const int frameHeight = strip.getHeight() / numKnobFrames;
-    const int frame = frameIndexFor (sliderPosProportional);
 
     g.drawImage (strip, x, y, frameWidth, frameHeight, 0, frame * frameHeight, frameWidth, frameHeight);
 }
@@ -117,6 +143,7 @@ juce::Label* OstrelLookAndFeel::createSliderTextBox (juce::Slider& slider)
     // Edited on a double-click; losing focus commits the edit. Only the
     // editor it opens takes the keyboard focus, never the box itself.
     box->setEditable (false, true, false);
+    box->setWantsKeyboardFocus (false);   // setEditable asked for it
     box->setMouseClickGrabsKeyboardFocus (false);
     return box;
 }

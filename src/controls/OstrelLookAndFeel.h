@@ -5,8 +5,10 @@
 /** The panel's drawing style.
 
     Knobs are one frame of a pre-rendered 99-frame filmstrip, picked by the
-    knob's "number" property and its position and drawn at natural size;
-    buttons are one of the two states of the switch image; a knob's value box
+    knob's "number" property and its position and drawn at the frame's size;
+    buttons are one of the two states of the switch image. Both come from the
+    images of twice the density wherever the panel is shown larger than its
+    own pixels (Images::densityFor), so zoomed panels stay sharp. A knob's value box
     is a MyLabel at a fixed row inside the knob (y = 68); popup menus and combo
     boxes get small fonts and flat shapes. Everything else is LookAndFeel_V3.
 */

@@ -1,6 +1,9 @@
 #include "OstrelEqAudioProcessorEditor.h"
 
+#include "PanelConstrainer.h"
 #include "PanelLayout.h"
+#include "PanelZoom.h"
+#include "ZoomSetting.h"
 #include "../controls/GainSlider.h"
 #include "../controls/HighFreqSlider.h"
 #include "../controls/HighMidFreqSlider.h"
@@ -46,6 +49,14 @@ namespace
         return { c.x, c.y, c.w, c.h };
     }
 
+    /** The scale GTK draws its windows at in this process (GDK_SCALE, a whole
+        number), 1 when it is not set. */
+    float toolkitScale()
+    {
+        const auto scale = juce::SystemStats::getEnvironmentVariable ("GDK_SCALE", {}).getIntValue();
+        return scale >= 2 && scale <= 4 ? (float) scale : 1.0f;
+    }
+
     /** Keys belong to the host: clicking a control must not leave it (or,
         through the focus search, a sibling) holding the keyboard focus. */
     void neverTakeFocus (juce::Component& c)
@@ -60,13 +71,29 @@ OstrelEqAudioProcessorEditor::OstrelEqAudioProcessorEditor (OstrelEqAudioProcess
     : juce::AudioProcessorEditor (p), equaliser (p)
 {
     equaliser.addChangeListener (this);
+    equaliser.takeUnshownChanges();   // every control reads its value as it is made
 
     content = std::make_unique<juce::Component> ("content");
     addAndMakeVisible (*content);
     content->setBounds (0, 0, PanelLayout::width, PanelLayout::height);
     neverTakeFocus (*content);
     neverTakeFocus (*this);
-    setSize (PanelLayout::width, PanelLayout::height);
+
+    // A right-click on the panel itself (not on a control) opens the zoom menu.
+    content->addMouseListener (this, false);
+
+    // Resizable in the panel's proportions, from the corner or by the host.
+    setConstrainer (&constrainer);
+    setResizable (true, true);
+
+    for (auto* child : getChildren())
+        if (dynamic_cast<juce::ResizableCornerComponent*> (child) != nullptr)
+            neverTakeFocus (*child);
+
+    zoomSaver.save = [this] { saveZoomNow(); };
+    zoom = ZoomSetting::load();
+    const auto size = PanelZoom::sizeFor (zoom);
+    setSize (size.x, size.y);
 
     lookAndFeel = std::make_unique<OstrelLookAndFeel>();
 
@@ -80,10 +107,17 @@ OstrelEqAudioProcessorEditor::OstrelEqAudioProcessorEditor (OstrelEqAudioProcess
 
     createVersionLabel();
     setLookAndFeel (lookAndFeel.get());
+    followToolkitScaleInStandalone();
+    constructed = true;
 }
 
 OstrelEqAudioProcessorEditor::~OstrelEqAudioProcessorEditor()
 {
+    if (zoomSaver.isTimerRunning())
+        saveZoomNow();
+
+    content->removeMouseListener (this);
+    setConstrainer (nullptr);   // it is a member, and goes before the base
     setLookAndFeel (nullptr);
     equaliser.removeChangeListener (this);
 
@@ -109,9 +143,8 @@ void OstrelEqAudioProcessorEditor::createKnob (int index)
     knob.setColour (juce::Slider::textBoxTextColourId, valueTextColour);
     knob.setColour (juce::Slider::textBoxBackgroundColourId, invisibleColour);
     knob.setColour (juce::Slider::textBoxOutlineColourId, invisibleColour);
-    knob.addListener (this);
     knob.setRange (0.0, 1.0, 0.0);
-    knob.setValue ((double) equaliser.getParameterByName (entry.name), juce::dontSendNotification);
+    attachments[(size_t) index] = std::make_unique<ControlAttachment> (*equaliser.getParameters()[index], knob);
 }
 
 void OstrelEqAudioProcessorEditor::createSwitch (int index)
@@ -124,8 +157,7 @@ void OstrelEqAudioProcessorEditor::createSwitch (int index)
     button.setBounds (boundsOf (index));
     button.setClickingTogglesState (true);
     button.setButtonText ({});
-    button.addListener (this);
-    button.setToggleState (isSwitchOn (equaliser.getParameterByName (entry.name)), juce::dontSendNotification);
+    attachments[(size_t) index] = std::make_unique<ControlAttachment> (*equaliser.getParameters()[index], button);
 }
 
 void OstrelEqAudioProcessorEditor::createVersionLabel()
@@ -139,23 +171,23 @@ void OstrelEqAudioProcessorEditor::createVersionLabel()
     content->addAndMakeVisible (versionLabel);
 }
 
-int OstrelEqAudioProcessorEditor::indexOf (const juce::Component* control) const
-{
-    for (int i = 0; i < numParameters; ++i)
-        if (control != nullptr && (control == knobs[(size_t) i].get() || control == switches[(size_t) i].get()))
-            return i;
-
-    return -1;
-}
-
 //==============================================================================
 void OstrelEqAudioProcessorEditor::paint (juce::Graphics& g)
 {
     g.fillAll (panelMarginColour);
     g.addTransform (content->getTransform());
 
-    const auto background = juce::ImageCache::getFromMemory (Images::EditorBackground.data, Images::EditorBackground.size);
-    g.drawImageAt (background, 0, 0);
+    // The transform now holds the zoom and whatever scale the host and the
+    // desktop add: above one screen pixel per panel pixel, the panel is drawn
+    // from the image of twice the density, shrunk into the same place.
+    const auto density = Images::densityFor (g.getInternalContext().getPhysicalPixelScaleFactor());
+    const auto& data = Images::editorBackground (density);
+    const auto background = juce::ImageCache::getFromMemory (data.data, data.size);
+
+    if (density == 1)
+        g.drawImageAt (background, 0, 0);
+    else
+        g.drawImageTransformed (background, juce::AffineTransform::scale (1.0f / (float) density));
 }
 
 void OstrelEqAudioProcessorEditor::resized()
@@ -163,68 +195,143 @@ void OstrelEqAudioProcessorEditor::resized()
     const int w = getWidth();
     const int h = getHeight();
 
-    float scale = 1.0f;
+    // Enlarged as well as shrunk: the window's size is the zoom.
+    const float scale = PanelZoom::fittingScale (w, h);
 
-    if (w < PanelLayout::width || h < PanelLayout::height)
-        scale = (float) juce::jmin ((double) h / (double) PanelLayout::height, (double) w * 0.0009765625);
-
+    // Centred to a whole pixel: a fractional shift would resample the
+    // artwork and soften it (a window is often a fraction of a pixel taller
+    // than the panel at its scale).
     const auto transform = juce::AffineTransform::scale (scale)
-                               .translated (((float) w - (float) PanelLayout::width * scale) * 0.5f,
-                                            ((float) h - (float) PanelLayout::height * scale) * 0.5f);
+                               .translated (std::floor (((float) w - (float) PanelLayout::width * scale) * 0.5f),
+                                            juce::jmax (0.0f, std::floor (((float) h - (float) PanelLayout::height * scale) * 0.5f)));
 
     if (transform.isSingularity())
         return;
 
     content->setTransform (transform);
     repaint();
+    followZoomOfSize (scale);
 }
 
 //==============================================================================
-// Knob moves and switch clicks take the framework's indexed host-notifying
-// path, which is what the host observes.
-void OstrelEqAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
+void OstrelEqAudioProcessorEditor::setScaleFactor (float newScale)
 {
-    equaliser.setParameterNotifyingHostFromEditor (indexOf (slider), (float) slider->getValue());
+    juce::AudioProcessorEditor::setScaleFactor (newScale);
+
+    // jalv.gtk3 under GDK_SCALE=2 passes no ui:scaleFactor (the wrapper
+    // passes 1), takes the size the plug-in asks for in its toolkit's pixels
+    // and gives it twice as many screen pixels each way. The wrapper asks the
+    // host for the editor's scaled size right after this call, so the
+    // toolkit's scale is added once that is done, to this editor and to the
+    // wrapper's window, without a new request to the host.
+    const auto unscaledLv2 = newScale == 1.0f && equaliser.wrapperType == juce::AudioProcessor::wrapperType_LV2;
+    toolkitScaleOfHost = unscaledLv2 ? toolkitScale() : 1.0f;
+
+    if (toolkitScaleOfHost != 1.0f)
+        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<OstrelEqAudioProcessorEditor> (this)]
+                                         {
+                                             if (safe != nullptr)
+                                                 safe->fillToolkitScaledWindow();
+                                         });
 }
 
-void OstrelEqAudioProcessorEditor::sliderDragStarted (juce::Slider* slider)
+void OstrelEqAudioProcessorEditor::followToolkitScaleInStandalone()
 {
-    equaliser.beginParameterGestureFromEditor (indexOf (slider));
-}
-
-void OstrelEqAudioProcessorEditor::sliderDragEnded (juce::Slider* slider)
-{
-    equaliser.endParameterGestureFromEditor (indexOf (slider));
-}
-
-void OstrelEqAudioProcessorEditor::buttonClicked (juce::Button* button)
-{
-    const int index = indexOf (button);
-
-    if (index < 0)
+    // The framework scales the Standalone's window by the desktop's scale
+    // where it finds one (GNOME's settings); a desktop that only exports
+    // GDK_SCALE counts too.
+    if (equaliser.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
         return;
 
-    // The button has already flipped its own state. A click is a whole
-    // gesture, so hosts record it as automation like a knob move.
-    equaliser.beginParameterGestureFromEditor (index);
-    equaliser.setParameterNotifyingHostFromEditor (index, button->getToggleState() ? 1.0f : 0.0f);
-    equaliser.endParameterGestureFromEditor (index);
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+
+    if (display != nullptr && display->scale == 1.0 && toolkitScale() != 1.0f)
+        juce::AudioProcessorEditor::setScaleFactor (toolkitScale());
 }
 
+void OstrelEqAudioProcessorEditor::fillToolkitScaledWindow()
+{
+    // A corner drag would ask the host for scaled sizes, which it would
+    // scale again: the zoom menu alone sizes the panel here.
+    setResizable (true, false);
+    juce::AudioProcessorEditor::setScaleFactor (toolkitScaleOfHost);
+
+    if (auto* window = getParentComponent())
+        window->setSize (juce::roundToInt ((float) getWidth() * toolkitScaleOfHost),
+                         juce::roundToInt ((float) getHeight() * toolkitScaleOfHost));
+}
+
+void OstrelEqAudioProcessorEditor::followZoomOfSize (float scale)
+{
+    // Only sizes the user drags the open window to count (the corner, or a
+    // host window's edge): not the editor's own sizing while it is built,
+    // nor what a host sets by itself (its first layout, or room it gives
+    // for its own scale), nor a size the zoom already gives.
+    const auto dragging = juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown()
+                           || juce::ComponentPeer::getCurrentModifiersRealtime().isAnyMouseButtonDown();
+
+    if (! constructed || ! isShowing() || ! dragging || PanelZoom::sizeFor (zoom) == juce::Point<int> (getWidth(), getHeight()))
+        return;
+
+    zoom = PanelZoom::limited (scale);
+    zoomSaver.startTimer (400);
+}
+
+void OstrelEqAudioProcessorEditor::saveZoomNow()
+{
+    zoomSaver.stopTimer();
+    ZoomSetting::save (zoom);
+}
+
+void OstrelEqAudioProcessorEditor::setZoom (float newZoom)
+{
+    zoom = PanelZoom::limited (newZoom);
+    const auto size = PanelZoom::sizeFor (zoom);
+
+    // Under a toolkit-scaling host the host is asked for the unscaled size.
+    if (toolkitScaleOfHost != 1.0f)
+        juce::AudioProcessorEditor::setScaleFactor (1.0f);
+
+    setSize (size.x, size.y);
+
+    if (toolkitScaleOfHost != 1.0f)
+        fillToolkitScaledWindow();
+
+    saveZoomNow();
+}
+
+juce::PopupMenu OstrelEqAudioProcessorEditor::createZoomMenu() const
+{
+    juce::PopupMenu menu;
+    menu.addSectionHeader ("Zoom");
+
+    for (const auto percent : PanelZoom::menuPercentages)
+        menu.addItem (percent, juce::String (percent) + " %", true,
+                      std::abs (zoom * 100.0f - (float) percent) < 0.5f);
+
+    return menu;
+}
+
+void OstrelEqAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
+{
+    if (! e.mods.isPopupMenu())
+        return;
+
+    // The menu is a window of its own that ignores keys: the panel keeps
+    // leaving the keyboard to the host.
+    createZoomMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
+                                    [safe = juce::Component::SafePointer<OstrelEqAudioProcessorEditor> (this)] (int chosen)
+                                    {
+                                        if (safe != nullptr && chosen > 0)
+                                            safe->setZoom ((float) chosen / 100.0f);
+                                    });
+}
+
+//==============================================================================
 void OstrelEqAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    refreshControls();
-}
-
-void OstrelEqAudioProcessorEditor::refreshControls()
-{
-    for (const auto index : panelOrder)
-    {
-        const auto value = equaliser.getParameterByName (entries[index].name);
-
-        if (auto& knob = knobs[(size_t) index])
-            knob->setValue ((double) value, juce::dontSendNotification);
-        else if (auto& button = switches[(size_t) index])
-            button->setToggleState (isSwitchOn (value), juce::dontSendNotification);
-    }
+    // The attachments send the controls' changes; this is the way back.
+    for (auto bits = equaliser.takeUnshownChanges(); bits != 0; bits &= bits - 1)
+        if (auto& attachment = attachments[(size_t) __builtin_ctz (bits)])
+            attachment->refresh();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PanelConstrainer.h"
+#include "../controls/ControlAttachment.h"
 #include "../controls/OstrelLookAndFeel.h"
 #include "../controls/ParameterKnob.h"
 #include "../processor/OstrelEqAudioProcessor.h"
@@ -9,21 +11,29 @@
 #include <array>
 
 /** The plug-in window: a 1024 × 209 panel with sixteen knobs and seven
-    switches over a background image, scaled down uniformly (never up) and
-    centred when the host gives it another size.
+    switches over a background image, scaled uniformly to fit whatever size
+    the window has and centred in it.
+
+    The user zooms the panel from 50 % to 200 % by dragging the corner (where
+    the host lets plug-ins resize) or from the panel's right-click menu (for
+    hosts that do not); the last zoom is remembered for every new instance
+    (ZoomSetting.h), outside the saved state. The host's own scale (VST3
+    content scale, LV2 ui:scaleFactor, the desktop's scale) multiplies the
+    zoom; wherever a panel pixel covers more than one screen pixel, the panel
+    is drawn from the images of twice the density.
 
     Every control is built from its parameter's row of the parameter table and
-    held under that parameter's index. Knob moves and switch clicks reach the
-    host through the indexed host-notifying path, each framed as a change
-    gesture. Every change the processor broadcasts (whatever made it)
-    refreshes all controls without notification.
+    held under that parameter's index, bound to that index's parameter object
+    by a ControlAttachment: knob moves and switch clicks go to the host
+    through the parameter, framed as change gestures. When the processor
+    broadcasts a change, only the controls whose values were written since
+    the last refresh (by a host, a control, a program switch or a restored
+    state) re-read them, without notification.
 
     No control takes the keyboard focus: only a value box's text editor does
     while it is typed into, so keys pressed over the panel reach the host.
 */
 class OstrelEqAudioProcessorEditor  : public juce::AudioProcessorEditor,
-                                      public juce::Slider::Listener,
-                                      public juce::Button::Listener,
                                       public juce::ChangeListener
 {
 public:
@@ -32,19 +42,33 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void mouseDown (const juce::MouseEvent&) override;
 
-    void sliderValueChanged (juce::Slider*) override;
-    void sliderDragStarted (juce::Slider*) override;
-    void sliderDragEnded (juce::Slider*) override;
-    void buttonClicked (juce::Button*) override;
+    /** The host's scale (VST3 content scale, LV2 ui:scaleFactor), on top of
+        the zoom. An LV2 host that scales its toolkit's windows by GDK_SCALE
+        without telling the plug-in counts as scaling by that much. */
+    void setScaleFactor (float newScale) override;
+
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    /** The user's zoom: the panel's scale at the window's present size. */
+    float getZoom() const noexcept  { return zoom; }
+
+    /** Sizes the window for a zoom (brought into range) and remembers it. */
+    void setZoom (float newZoom);
+
+    /** The right-click menu: one item per zoom choice, its id the percentage,
+        the present zoom ticked. */
+    juce::PopupMenu createZoomMenu() const;
 
 private:
     void createKnob (int index);
     void createSwitch (int index);
     void createVersionLabel();
-    int indexOf (const juce::Component*) const;
-    void refreshControls();
+    void followZoomOfSize (float scale);
+    void saveZoomNow();
+    void fillToolkitScaledWindow();
+    void followToolkitScaleInStandalone();
 
     OstrelEqAudioProcessor& equaliser;
 
@@ -52,9 +76,31 @@ private:
     std::array<std::unique_ptr<ParameterKnob>, ParameterTable::numParameters> knobs;
     std::array<std::unique_ptr<juce::TextButton>, ParameterTable::numParameters> switches;
 
+    // One per control, by the same index; they go before the controls.
+    std::array<std::unique_ptr<ControlAttachment>, ParameterTable::numParameters> attachments;
+
     std::unique_ptr<OstrelLookAndFeel> lookAndFeel;
     juce::Label versionLabel { {}, {} };
     std::unique_ptr<juce::Component> content;
+
+    PanelConstrainer constrainer;
+    float zoom = 1.0f;
+    bool constructed = false;
+
+    /** The host scales its windows by GDK_SCALE but passed no scale (see
+        setScaleFactor): the host is asked for unscaled sizes, the window the
+        editor sits in is then scaled by this much. 1 otherwise. */
+    float toolkitScaleOfHost = 1.0f;
+
+    /** Sizes change many times in one corner drag: the file is written once
+        the size has rested a moment (and at the latest when the editor closes). */
+    struct SaveWhenSettled  : juce::Timer
+    {
+        std::function<void()> save;
+        void timerCallback() override  { stopTimer(); save(); }
+    };
+
+    SaveWhenSettled zoomSaver;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstrelEqAudioProcessorEditor)
 };

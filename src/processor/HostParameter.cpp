@@ -5,22 +5,31 @@
 #include "ParameterText.h"
 
 HostParameter::HostParameter (OstrelEqAudioProcessor& ownerToUse, int parameterIndex)
-    : juce::AudioProcessorParameterWithID (ParameterTable::entries[parameterIndex].name,
-                                           ParameterTable::entries[parameterIndex].name),
+    : juce::RangedAudioParameter (ParameterTable::entries[parameterIndex].name,
+                                  ParameterTable::entries[parameterIndex].name),
       owner (ownerToUse),
-      index (parameterIndex)
+      index (parameterIndex),
+      range (physicalRange (parameterIndex))
 {
 }
 
-JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+juce::NormalisableRange<float> HostParameter::physicalRange (int index)
+{
+    if (! ParameterTable::isKnob (index))
+        return { 0.0f, 1.0f, 1.0f };
 
-// The processor's own indexed operations are the store's only door; the base
-// class's processor pointer is not used, so these work before addParameter.
-float HostParameter::getValue() const               { return owner.getParameter (index); }
-void HostParameter::setValue (float newValue)       { owner.setParameter (index, newValue); }
-float HostParameter::getDefaultValue() const        { return owner.getParameterDefaultValue (index); }
+    return { (float) ParameterTable::hertzValue (index, 0.0), (float) ParameterTable::hertzValue (index, 1.0) };
+}
 
-JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+bool HostParameter::isDiscrete() const   { return ! ParameterTable::isKnob (index); }
+bool HostParameter::isBoolean() const    { return ! ParameterTable::isKnob (index); }
+
+// The door to the store: the stored 64-bit value narrowed for reading, the
+// new one widened as it comes for writing. The base class's processor pointer
+// is not used, so these work before addParameter.
+float HostParameter::getValue() const               { return (float) owner.parameters.get (index); }
+void HostParameter::setValue (float newValue)       { owner.writeValue (index, (double) newValue); }
+float HostParameter::getDefaultValue() const        { return (float) ParameterTable::entries[index].defaultValue; }
 
 juce::String HostParameter::getName (int maximumStringLength) const
 {

@@ -7,20 +7,44 @@ class OstrelEqAudioProcessor;
 /** One of the 25 parameters as hosts see it: a parameter object whose
     identifier is the parameter's name ("LowFreq" … "LowpassFreq").
 
-    It holds no value of its own. Reads and writes forward to the processor's
-    indexed interface, so a host write takes the same path as every other
-    change (store, current program slot, coefficient update, broadcast), and
-    the object never disagrees with the processor's store.
+    Its range is the physical one of the parameter table (hertz for every
+    frequency, decibels, plain widths, linear as the knobs are; 0 or 1 for a
+    switch). VST3 hosts never see it: they exchange normalised values and the
+    plug-in's texts. The framework's LV2 wrapper declares it in the bundle
+    (minimum, maximum, default) and converts the values it exchanges with LV2
+    hosts through it, so those hosts show hertz and decibels.
+
+    A switch is two-state (two steps, boolean): VST3 hosts get a step count
+    of 1, LV2 hosts a toggle, and both show a button and automate in steps.
+    A value a host writes is stored as it comes all the same, and only
+    exactly 1 counts as on.
+
+    It is the door to the processor's store and holds no value of its own:
+    getValue reads the stored value, setValue stores the new one and runs the
+    coefficient update and the change broadcast. Every write takes this path,
+    whoever makes it: a host through the framework's wrapper, the editor's
+    controls, and the processor's indexed and by-name operations, which
+    forward here. A value is stored as it comes (64-bit, never clamped); it
+    tells no listener by itself (setValueNotifyingHost does).
 
     The identifier is what LV2 hosts see as the control's symbol and what
     hosts that address parameters by string keep in their projects; VST3 hosts
     see the index instead (the build forces the framework's legacy IDs, which
     are the indices a VST2 host mapped its automation by).
 */
-class HostParameter  : public juce::AudioProcessorParameterWithID
+class HostParameter  : public juce::RangedAudioParameter
 {
 public:
     HostParameter (OstrelEqAudioProcessor& owner, int index);
+
+    /** The parameter's physical range, from the parameter table: start and
+        start + span in hertz, decibels or plain numbers; 0 to 1 in steps of 1
+        for a switch. */
+    static juce::NormalisableRange<float> physicalRange (int index);
+
+    const juce::NormalisableRange<float>& getNormalisableRange() const override   { return range; }
+    bool isDiscrete() const override;
+    bool isBoolean() const override;
 
     float getValue() const override;
     void setValue (float newValue) override;
@@ -33,6 +57,7 @@ public:
 private:
     OstrelEqAudioProcessor& owner;
     const int index;
+    const juce::NormalisableRange<float> range;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HostParameter)
 };

@@ -34,8 +34,8 @@ OstrelEqAudioProcessor::OstrelEqAudioProcessor()
     // Every slot, like the live values, starts at the defaults.
     programs = std::make_unique<ProgramSlot[]> (numProgramSlots);
 
-    // Hosts reach the parameters through these objects, in index order; they
-    // forward to the indexed operations below.
+    // The door to the values, in index order: hosts, the editor and the
+    // indexed operations below all read and write through these objects.
     for (int i = 0; i < ParameterTable::numParameters; ++i)
         addParameter (new HostParameter (*this, i));
 }
@@ -100,7 +100,7 @@ float OstrelEqAudioProcessor::getParameter (int index)
     if (! juce::isPositiveAndBelow (index, ParameterTable::numParameters))
         return 0.0f;
 
-    return (float) parameters.get (index);
+    return getParameters()[index]->getValue();
 }
 
 float OstrelEqAudioProcessor::getParameterDefaultValue (int index)
@@ -108,18 +108,16 @@ float OstrelEqAudioProcessor::getParameterDefaultValue (int index)
     if (! juce::isPositiveAndBelow (index, ParameterTable::numParameters))
         return 0.0f;
 
-    return (float) ParameterTable::entries[index].defaultValue;
+    return getParameters()[index]->getDefaultValue();
 }
 
 void OstrelEqAudioProcessor::setParameter (int index, float newValue)
 {
-    // Indices past the table would add an entry to the store: hosts send
-    // none, and nothing else may grow it.
+    // Hosts send no index past the table, and nothing may grow the set.
     if (! juce::isPositiveAndBelow (index, ParameterTable::numParameters))
         return;
 
-    storeValue (index, (double) newValue);
-    redesignAndBroadcast();
+    getParameters()[index]->setValue (newValue);
 }
 
 const juce::String OstrelEqAudioProcessor::getParameterText (int index)
@@ -127,7 +125,7 @@ const juce::String OstrelEqAudioProcessor::getParameterText (int index)
     if (! juce::isPositiveAndBelow (index, ParameterTable::numParameters))
         return parameterText ({}, 0.0);
 
-    return parameterText (ParameterTable::entries[index].name, (double) getParameter (index));
+    return getParameters()[index]->getCurrentValueAsText();
 }
 
 const juce::String OstrelEqAudioProcessor::getInputChannelName (int channelIndex) const   { return juce::String (channelIndex + 1); }
@@ -135,64 +133,43 @@ const juce::String OstrelEqAudioProcessor::getOutputChannelName (int channelInde
 bool OstrelEqAudioProcessor::isInputChannelStereoPair (int) const                         { return true; }
 bool OstrelEqAudioProcessor::isOutputChannelStereoPair (int) const                        { return true; }
 
-void OstrelEqAudioProcessor::setParameterNotifyingHostFromEditor (int index, float newValue)
-{
-    setParameterNotifyingHost (index, newValue);
-}
-
-void OstrelEqAudioProcessor::beginParameterGestureFromEditor (int index)
-{
-    if (juce::isPositiveAndBelow (index, ParameterTable::numParameters))
-        beginParameterChangeGesture (index);
-}
-
-void OstrelEqAudioProcessor::endParameterGestureFromEditor (int index)
-{
-    if (juce::isPositiveAndBelow (index, ParameterTable::numParameters))
-        endParameterChangeGesture (index);
-}
-
-JUCE_END_IGNORE_WARNINGS_GCC_LIKE
-
 //==============================================================================
+// An unknown name gives index -1, which reads as 0 and writes nothing.
 float OstrelEqAudioProcessor::getParameterByName (const juce::String& name)
 {
-    const auto index = getParameterIndexByName (name);
-
-    if (index < 0)
-        return 0.0f;
-
-    return (float) parameters.get (index);
+    return getParameter (getParameterIndexByName (name));
 }
 
 void OstrelEqAudioProcessor::setParameterByName (const juce::String& name, float value)
 {
-    const auto index = getParameterIndexByName (name);
-
-    // An unknown name would add an entry to the store and so a 26th parameter.
-    if (index < 0)
-        return;
-
-    storeValue (index, (double) value);
-    redesignAndBroadcast();
+    setParameter (getParameterIndexByName (name), value);
 }
+
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 int OstrelEqAudioProcessor::getParameterIndexByName (const juce::String& name)
 {
     return ParameterTable::indexOf (name.toRawUTF8());
 }
 
-void OstrelEqAudioProcessor::storeValue (int index, double value)
+void OstrelEqAudioProcessor::writeValue (int index, double value)
 {
     // The live values are the current program's: its slot is written when
     // another program is selected, so a change is one store here.
     parameters.set (index, value);
     noteChanged (1u << index);
+    redesignAndBroadcast();
 }
 
 void OstrelEqAudioProcessor::noteChanged (std::uint32_t changedBits) noexcept
 {
     pendingChanges.fetch_or (changedBits);
+    unshownChanges.fetch_or (changedBits & allParameters);
+}
+
+std::uint32_t OstrelEqAudioProcessor::takeUnshownChanges() noexcept
+{
+    return unshownChanges.exchange (0);
 }
 
 //==============================================================================
@@ -208,6 +185,7 @@ void OstrelEqAudioProcessor::setCurrentProgram (int index)
     switchToRequestedProgram();
     redesignAndBroadcast();
     sendChangeMessage();
+    announceValuesToLv2Host();
 }
 
 // Program switches combine like the coefficient update. A host may select a
@@ -333,6 +311,26 @@ void OstrelEqAudioProcessor::setStateInformation (const void* data, int sizeInBy
     releaseProgramSwitches();
 
     redesignAndBroadcast();
+    announceValuesToLv2Host();
+}
+
+// An LV2 host learns a value only from the framework's LV2 wrapper, which
+// sends one (patch:Set, in the parameter's physical units) for a parameter
+// the processor reports as changed, at the end of the next run; it does not
+// answer a host's request for the values (patch:Get). So whenever values
+// change without a host's or the panel's report (a new instance, a restored
+// state, another program or a preset), every value is reported. Other
+// formats read the values themselves after a restore: a report there would
+// look like an edit by the user. Not on the audio thread: the report takes
+// the framework's listener lock, and an LV2 host restores and selects
+// programs off it.
+void OstrelEqAudioProcessor::announceValuesToLv2Host()
+{
+    if (wrapperType != wrapperType_LV2)
+        return;
+
+    for (auto* parameter : getParameters())
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 //==============================================================================
@@ -464,6 +462,10 @@ void OstrelEqAudioProcessor::prepareToPlay (double newSampleRate, int maximumExp
 
     for (auto& channel : dryInput)
         channel.assign ((size_t) hostBypassRamp.length(), 0.0f);
+
+    // The LV2 wrapper prepares a new instance as soon as it is listening:
+    // the host's controls then start from the values, not from nothing.
+    announceValuesToLv2Host();
 }
 
 namespace

@@ -26,8 +26,14 @@
     redesigns the sections it touches, publishes the whole
     set and broadcasts a change.
 
-    Threads: host automation calls setParameter on the audio thread or the
-    message thread, the editor calls from the message thread. Nothing the
+    The parameter objects (HostParameter, one per index) are the one door to
+    the values: whoever reads or writes a value (a host, the editor, a tool)
+    goes through one of them, and the indexed and by-name operations below
+    are thin adapters onto them. Only a program switch and a restored state
+    replace the values in the store all at once.
+
+    Threads: host automation writes values on the audio thread or the
+    message thread, the editor writes from the message thread. Nothing the
     audio thread may call takes a lock or waits: the values are atomic, the
     coefficient update and program switches are combining (a thread that
     finds another at work leaves its change to it) and designs reach the
@@ -89,8 +95,10 @@ public:
                                                 bool idForAudioSuite) const override;
 
     //==============================================================================
-    // The host reaches the parameters by index, through the framework's
-    // indexed parameter interface.
+    // The framework's indexed parameter interface, which older hosts, the
+    // tools and the tests use: each operation forwards to the parameter
+    // object of that index. An index outside the set reads as an empty name
+    // and 0, and a write to it does nothing.
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
     int getNumParameters() override;
     const juce::String getParameterName (int index) override;
@@ -105,23 +113,14 @@ public:
     bool isOutputChannelStereoPair (int index) const override;
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
-    /** The editor's path for knob moves: the framework's indexed
-        setParameterNotifyingHost, so the host hears of the new value. An index
-        outside the set does nothing. */
-    void setParameterNotifyingHostFromEditor (int index, float newValue);
-
-    /** The framework's indexed change gestures around a knob drag. */
-    void beginParameterGestureFromEditor (int index);
-    void endParameterGestureFromEditor (int index);
-
     //==============================================================================
-    /** The stored value of the named parameter as a 32-bit float; 0 when no
-        parameter has that name. */
+    /** The stored value of the named parameter as a 32-bit float, read through
+        its parameter object; 0 when no parameter has that name. */
     float getParameterByName (const juce::String& name);
 
-    /** Stores a value under a parameter name (live and in the current program)
-        and runs the coefficient update, without telling the host. A name that
-        is not a parameter is ignored. */
+    /** Writes a value through the named parameter's object (live and so in the
+        current program, then the coefficient update), without telling the
+        host. A name that is not a parameter is ignored. */
     void setParameterByName (const juce::String& name, float value);
 
     /** Index of the named parameter, or -1. */
@@ -149,9 +148,23 @@ public:
     /** The sample rate the coefficients are designed for. */
     float getDesignSampleRate() const;
 
+    /** The parameters whose values were written since the last call (bit i
+        for parameter i), and clears them: through their objects, by a
+        program switch or by a restored state. Every such write is followed
+        by the change broadcast, so the one reader, the open editor,
+        refreshes exactly these controls when the broadcast arrives. Bits
+        taken here belong to writes that are complete; a later write sets its
+        bit again and broadcasts again. Any thread; never waits. */
+    std::uint32_t takeUnshownChanges() noexcept;
+
 private:
     //==============================================================================
-    void storeValue (int index, double value);
+    // The parameter objects are the door to the store: they read it, and they
+    // write it through writeValue.
+    friend class HostParameter;
+
+    /** Stores a value, then runs the coefficient update and broadcasts. */
+    void writeValue (int index, double value);
 
     /** Every write to the values or the rate calls this with what it wrote
         (bit i = parameter i, rateChange for the rate); the update designs
@@ -168,6 +181,7 @@ private:
     void designPending() noexcept;
     void redesignFromStore() noexcept;
     void redesignAndBroadcast();   // updateFilters at the stored rate
+    void announceValuesToLv2Host();
     void resetNonFiniteMemories() noexcept;
 
     /** The chain over the first numSamples frames, in place: the newest
@@ -226,6 +240,9 @@ private:
     // What was written since the updater last looked; everything at first,
     // so the first update designs every section.
     std::atomic<std::uint32_t> pendingChanges { allParameters | rateChange };
+
+    // What was written since the editor last refreshed (takeUnshownChanges).
+    std::atomic<std::uint32_t> unshownChanges { allParameters };
 
     // Held by the one thread that designs; the others leave their change to it.
     std::atomic<bool> updaterBusy { false };

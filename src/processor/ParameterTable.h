@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 /** Everything the program knows about its 25 parameters, in index order: the
     order the host addresses them by, the order of the parameter store, of
     every program slot and of the saved state's attributes.
@@ -134,6 +136,22 @@ namespace ParameterTable
             return 1000.0;
 
         return unit[0] == 'h' && unit[1] == 'z' ? 1.0 : 0.0;
+    }
+
+    /** The value a word typed for an on/off switch stands for (lower case):
+        1 for "on", "true" and "yes", 0 for "off", "false" and "no", and -1
+        for any other word. */
+    constexpr double switchWordValue (std::string_view word) noexcept
+    {
+        for (const auto on : { "on", "true", "yes" })
+            if (word == on)
+                return 1.0;
+
+        for (const auto off : { "off", "false", "no" })
+            if (word == off)
+                return 0.0;
+
+        return -1.0;
     }
 
     /** start + span × v in 64 bits, in hertz: a frequency parameter's value

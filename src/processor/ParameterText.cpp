@@ -1,5 +1,6 @@
 #include "ParameterText.h"
 
+#include "NumberText.h"
 #include "ParameterTable.h"
 
 namespace
@@ -23,52 +24,6 @@ namespace
         const float scaled = v * (float) m.span;
         const float physical = scaled + (float) m.start;
         return (double) physical;
-    }
-
-    /** Length of the number at the start of the text (sign, digits with one
-        decimal point, exponent); 0 when the text does not start with one. */
-    int leadingNumberLength (const juce::String& text)
-    {
-        if (text.isEmpty())
-            return 0;
-
-        auto digitsFrom = [&text] (int i) { while (juce::CharacterFunctions::isDigit (text[i])) ++i; return i; };
-
-        int i = (text[0] == '-' || text[0] == '+') ? 1 : 0;
-        const int integerEnd = digitsFrom (i);
-        int end = integerEnd;
-
-        if (text[end] == '.')
-            end = digitsFrom (end + 1);
-
-        if (end - i <= (text[integerEnd] == '.' ? 1 : 0))
-            return 0;   // no digit at all
-
-        if (text[end] == 'e' || text[end] == 'E')
-        {
-            int e = end + 1;
-            if (text[e] == '-' || text[e] == '+')
-                ++e;
-
-            const int exponentEnd = digitsFrom (e);
-            if (exponentEnd > e)
-                end = exponentEnd;
-        }
-
-        return end;
-    }
-
-    std::optional<double> switchWord (const juce::String& word)
-    {
-        for (const auto* on : { "on", "true", "yes" })
-            if (word == on)
-                return 1.0;
-
-        for (const auto* off : { "off", "false", "no" })
-            if (word == off)
-                return 0.0;
-
-        return std::nullopt;
     }
 }
 
@@ -106,22 +61,23 @@ std::optional<double> parameterValueFromText (int index, const juce::String& typ
 
     const auto& entry = entries[index];
     const auto& m = entry.mapping;
-    const auto text = typed.trim().replaceCharacter (',', '.').replaceCharacter ((juce::juce_wchar) 0x2212, '-');
+    const auto text = typed.trim();
 
     if (entry.kind == Kind::onOff)
-        if (const auto word = switchWord (text.toLowerCase()))
+        if (const auto word = switchWordValue (text.toLowerCase().toRawUTF8()); word >= 0.0)
             return word;
 
-    const int length = leadingNumberLength (text);
+    const auto utf8 = text.toStdString();
+    const auto number = NumberText::readLeading (utf8, NumberText::typed);
 
-    if (length == 0)
+    if (! number.has_value())
         return std::nullopt;
 
-    auto physical = text.substring (0, length).getDoubleValue();
+    auto physical = number->value;
 
     if (m.unit == Unit::hertz || m.unit == Unit::kilohertz)
     {
-        const auto unitText = text.substring (length).removeCharacters (" \t").toLowerCase();
+        const auto unitText = juce::String::fromUTF8 (utf8.data() + number->length).removeCharacters (" \t").toLowerCase();
         const auto typedUnit = hertzPerTypedUnit (unitText.toRawUTF8());
         const auto ownUnit = hertzPerUnit (m.unit);
 

@@ -1,5 +1,7 @@
 #include "SavedState.h"
 
+#include "NumberText.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -11,9 +13,6 @@ namespace
     constexpr int blobHeaderSize = 8;
 
 
-    /** Parses a whole attribute text as a normalised value (a number in
-        0..1), independently of the C locale (hosts may set one with a
-        decimal comma). */
     /** True when the text has the only shape a saved state has: an optional
         XML declaration, then one empty element whose attributes are all
         double-quoted, without markup or entities, and white space around.
@@ -94,43 +93,17 @@ namespace
         }
     }
 
-    /** True when the text's exponent, if any, has at most four digits: every
-        double needs fewer, and the framework's number reader overflows an
-        int on a longer one. */
-    bool hasShortExponent (const juce::String& text)
-    {
-        const int e = text.indexOfAnyOf ("eE");
-
-        if (e < 0)
-            return true;
-
-        auto exponent = text.substring (e + 1);
-
-        if (exponent.startsWithChar ('+') || exponent.startsWithChar ('-'))
-            exponent = exponent.substring (1);
-
-        return exponent.length() <= 4;
-    }
-
+    /** Parses a whole attribute text as a normalised value: one number in
+        0..1 as the plug-in writes it (a decimal point, whatever the locale)
+        and nothing else. */
     std::optional<double> parseNormalisedValue (const juce::String& text)
     {
-        auto trimmed = text.trim();
+        const auto value = NumberText::readWhole (text.trim().toStdString(), NumberText::stored);
 
-        if (trimmed.isEmpty() || ! hasShortExponent (trimmed))
+        if (! value.has_value() || ! (*value >= 0.0 && *value <= 1.0))
             return {};
 
-        auto start = trimmed.getCharPointer();
-        auto end = start;
-        const auto value = juce::CharacterFunctions::readDoubleValue (end);
-
-        // The reader stops at the first character that cannot continue a
-        // number and accepts a bare sign: insist on digits and nothing after.
-        const bool hasDigits = juce::String (start, end).containsAnyOf ("0123456789");
-
-        if (! hasDigits || ! end.isEmpty() || ! (value >= 0.0 && value <= 1.0))
-            return {};
-
-        return value + 0.0;   // "-0" is stored as 0
+        return *value + 0.0;   // "-0" is stored as 0
     }
 
     std::optional<int> parseProgramIndex (const juce::String& text)

@@ -2,36 +2,64 @@
 
 #include "LumarinImages.h"
 
+namespace
+{
+    #define LUMARIN_IMAGE(name) ImageData { LumarinImages::name##_png, LumarinImages::name##_pngSize }
+
+    const ImageData knobStrips[16] =
+    {
+        LUMARIN_IMAGE (KnobStrip1),  LUMARIN_IMAGE (KnobStrip2),  LUMARIN_IMAGE (KnobStrip3),  LUMARIN_IMAGE (KnobStrip4),
+        LUMARIN_IMAGE (KnobStrip5),  LUMARIN_IMAGE (KnobStrip6),  LUMARIN_IMAGE (KnobStrip7),  LUMARIN_IMAGE (KnobStrip8),
+        LUMARIN_IMAGE (KnobStrip9),  LUMARIN_IMAGE (KnobStrip10), LUMARIN_IMAGE (KnobStrip11), LUMARIN_IMAGE (KnobStrip12),
+        LUMARIN_IMAGE (KnobStrip13), LUMARIN_IMAGE (KnobStrip14), LUMARIN_IMAGE (KnobStrip15), LUMARIN_IMAGE (KnobStrip16),
+    };
+
+    // The cap colours of the strips (maroon on the input gain, blue on the
+    // five band frequencies, grey elsewhere), and their shared dense strips.
+    const ImageData maroonCaps = LUMARIN_IMAGE (KnobCapMaroon_2x);
+    const ImageData blueCaps   = LUMARIN_IMAGE (KnobCapBlue_2x);
+    const ImageData greyCaps   = LUMARIN_IMAGE (KnobCapGrey_2x);
+
+    const ImageData* const denseKnobStrips[16] =
+    {
+        &maroonCaps, &blueCaps, &greyCaps, &blueCaps,  &greyCaps, &greyCaps, &blueCaps, &blueCaps,
+        &greyCaps,   &greyCaps, &greyCaps, &greyCaps,  &blueCaps, &greyCaps, &greyCaps, &greyCaps,
+    };
+
+    const ImageData backgrounds[Images::maxDensity] = { LUMARIN_IMAGE (EditorBackground), LUMARIN_IMAGE (EditorBackground_2x) };
+    const ImageData switchStrips[Images::maxDensity] = { LUMARIN_IMAGE (SwitchStrip), LUMARIN_IMAGE (SwitchStrip_2x) };
+
+    #undef LUMARIN_IMAGE
+
+    int slot (int density) noexcept
+    {
+        return density == 2 ? 1 : 0;
+    }
+}
+
 namespace Images
 {
-    const ImageData EditorBackground { LumarinImages::EditorBackground_png, LumarinImages::EditorBackground_pngSize };
-    const ImageData SwitchStrip      { LumarinImages::SwitchStrip_png,      LumarinImages::SwitchStrip_pngSize };
+    const ImageData EditorBackground = backgrounds[0];
+    const ImageData SwitchStrip      = switchStrips[0];
 
     const ImageData* knobStrip (int number)
     {
-        static const ImageData strips[] =
-        {
-            { LumarinImages::KnobStrip1_png,  LumarinImages::KnobStrip1_pngSize },
-            { LumarinImages::KnobStrip2_png,  LumarinImages::KnobStrip2_pngSize },
-            { LumarinImages::KnobStrip3_png,  LumarinImages::KnobStrip3_pngSize },
-            { LumarinImages::KnobStrip4_png,  LumarinImages::KnobStrip4_pngSize },
-            { LumarinImages::KnobStrip5_png,  LumarinImages::KnobStrip5_pngSize },
-            { LumarinImages::KnobStrip6_png,  LumarinImages::KnobStrip6_pngSize },
-            { LumarinImages::KnobStrip7_png,  LumarinImages::KnobStrip7_pngSize },
-            { LumarinImages::KnobStrip8_png,  LumarinImages::KnobStrip8_pngSize },
-            { LumarinImages::KnobStrip9_png,  LumarinImages::KnobStrip9_pngSize },
-            { LumarinImages::KnobStrip10_png, LumarinImages::KnobStrip10_pngSize },
-            { LumarinImages::KnobStrip11_png, LumarinImages::KnobStrip11_pngSize },
-            { LumarinImages::KnobStrip12_png, LumarinImages::KnobStrip12_pngSize },
-            { LumarinImages::KnobStrip13_png, LumarinImages::KnobStrip13_pngSize },
-            { LumarinImages::KnobStrip14_png, LumarinImages::KnobStrip14_pngSize },
-            { LumarinImages::KnobStrip15_png, LumarinImages::KnobStrip15_pngSize },
-            { LumarinImages::KnobStrip16_png, LumarinImages::KnobStrip16_pngSize },
-        };
+        return knobStrip (number, 1);
+    }
 
+    int densityFor (float screenPixelsPerPanelPixel) noexcept
+    {
+        return screenPixelsPerPanelPixel > 1.0f ? 2 : 1;
+    }
+
+    const ImageData& editorBackground (int density) noexcept  { return backgrounds[slot (density)]; }
+    const ImageData& switchStrip (int density) noexcept       { return switchStrips[slot (density)]; }
+
+    const ImageData* knobStrip (int number, int density) noexcept
+    {
         if (number < 1 || number > 16)
             return nullptr;
 
-        return &strips[number - 1];
+        return slot (density) == 0 ? &knobStrips[number - 1] : denseKnobStrips[number - 1];
     }
 }

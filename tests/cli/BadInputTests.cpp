@@ -47,7 +47,30 @@ namespace
         { "plot that is no PNG",    { "response", "-o", "plot.txt" }, 2, "PNG", "plot.txt" },
         { "response bad setting",   { "response", "-o", "plot.png", "--compare", "Nonsense=1" }, 2, "unknown parameter", "plot.png" },
         { "bad screenshot size",    { "screenshot", "-o", "shot.png", "--size", "big" }, 2, "WIDTHxHEIGHT", "shot.png" },
+        { "screenshot zoom too big", { "screenshot", "-o", "shot.png", "--zoom", "9" }, 2, "--zoom", "shot.png" },
         { "unknown subcommand",     { "equalise" }, 2, "lumarin --help", "" },
+        { "not a subcommand",       { "bogus" }, 2,
+                                    "\"bogus\" is not a subcommand of lumarin; the subcommands are info, render, response, screenshot, preset, demo", "" },
+        { "not a preset subcommand", { "preset", "bogus" }, 2,
+                                    "\"bogus\" is not a subcommand of lumarin preset; the subcommands are save, show, list", "" },
+        { "no such preset to compare", { "response", "-o", "plot.png", "--compare", "No Such Preset" }, 1,
+                                    "there is no factory preset or file named \"No Such Preset\"", "plot.png" },
+        { "no such preset to start", { "render", "in.wav", "-o", "out.wav", "--preset", "Vocal Presents" }, 1,
+                                    "; the factory presets are \"Vocal Presence\", \"Tight Kick\"", "out.wav" },
+        { "no jobs",                { "render", "in.wav", "-o", "out.wav", "--jobs", "0" }, 2, "--jobs must be 1 or more", "out.wav" },
+        { "negative jobs",          { "render", "in.wav", "-o", "out.wav", "--jobs", "-3" }, 2, "--jobs must be 1 or more", "out.wav" },
+        { "quality beyond 10",      { "render", "in.wav", "-o", "out.mp3", "--quality", "11" }, 2,
+                                    "--quality must be between 0 and 10", "out.mp3" },
+        // A folder the system refuses (even to root): the file asked for is
+        // named, with the system's reason, by every command that writes.
+        { "unwritable folder, audio", { "render", "in.wav", "-o", "/sys/lumarin-cli-test.wav" }, 1,
+                                    "cannot write /sys/lumarin-cli-test.wav: Permission denied", "" },
+        { "unwritable folder, preset", { "preset", "save", "/sys/lumarin-cli-test.vstpreset" }, 1,
+                                    "cannot write /sys/lumarin-cli-test.vstpreset: Permission denied", "" },
+        { "unwritable folder, plot", { "response", "-o", "/sys/lumarin-cli-test.png" }, 1,
+                                    "cannot write /sys/lumarin-cli-test.png: Permission denied", "" },
+        { "unwritable out-dir",     { "render", "in.wav", "--out-dir", "/sys/lumarin-cli-test" }, 1,
+                                    "cannot create folder /sys/lumarin-cli-test: ", "" },   // EPERM for root
         { "unknown option",         { "render", "in.wav", "-o", "out.wav", "--loud" }, 2, "--loud", "out.wav" },
         { "no plug-in there",       { "--plugin", "nowhere/Lumarin.vst3", "render", "in.wav", "-o", "out.wav" }, 1,
                                     "no Lumarin plug-in found (looked in", "out.wav", false },
@@ -83,9 +106,10 @@ TEST_F (CliFixture, BadInputExitsWithAReasonAndLeavesNoOutput)
         EXPECT_EQ (r.exitCode, c.exitCode) << r.err;
         EXPECT_NE (r.err.find (c.message), std::string::npos) << r.err;
 
-        // One line, naming the tool.
+        // One line, naming the tool, and no temporary file's name.
         EXPECT_EQ (r.err.rfind ("lumarin: ", 0), 0u) << r.err;
         EXPECT_EQ (std::count (r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ (r.err.find (".partial"), std::string::npos) << r.err;
 
         if (*c.output != 0)
             EXPECT_FALSE (file (c.output).exists());

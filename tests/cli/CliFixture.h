@@ -50,11 +50,31 @@ struct CliFixture  : ::testing::Test
         virtual one, so no other test's window can cover it or be covered. */
     Run run (const std::vector<std::string>& args, bool withPlugin = true) const
     {
-        std::string command = "cd " + quote (dir.getFullPathName().toStdString()) + " && env -u DISPLAY "
-                              + quote (LUMARIN_CLI_BINARY);
+        auto all = args;
 
         if (withPlugin)
-            command += " --plugin " + quote (LUMARIN_VST3_BUNDLE);
+            all.insert (all.begin(), { "--plugin", LUMARIN_VST3_BUNDLE });
+
+        return runWith ({}, LUMARIN_CLI_BINARY, all);
+    }
+
+    /** Runs a lumarin executable as given, with these environment changes
+        (env's arguments: "NAME=VALUE", "-u NAME"), in `dir`. */
+    Run runWith (const std::vector<std::string>& environment, const std::string& binary,
+                 const std::vector<std::string>& args) const
+    {
+        std::string command = "cd " + quote (dir.getFullPathName().toStdString()) + " && env -u DISPLAY";
+
+        // env takes its options before the assignments.
+        for (const auto& e : environment)
+            if (e.rfind ("-u ", 0) == 0)
+                command += " -u " + quote (e.substr (3));
+
+        for (const auto& e : environment)
+            if (e.rfind ("-u ", 0) != 0)
+                command += " " + quote (e);
+
+        command += " " + quote (binary);
 
         for (const auto& a : args)
             command += " " + quote (a);

@@ -5,7 +5,7 @@
 
 #include "CliFixture.h"
 
-#include <FactoryPresets.h>
+#include <preset/FactoryPresets.h>
 #include <PluginHost.h>
 
 namespace
@@ -76,6 +76,14 @@ namespace
         { "Bypass=on",           "Bypass",       1.0 },
         { "LF_In=off",           "LF_In",        0.0 },
         { "LPHP_In=1n",          "LPHP_In",      1.0 },
+        // What else a value box takes: a decimal comma, a typographic minus,
+        // its words for a switch.
+        { "LowMidGain=-3,5",     "LowMidGain",   (-3.5 + 12.0) / 24.0 },
+        { "HighMidGain=\xe2\x88\x92" "2 dB", "HighMidGain", (-2.0 + 12.0) / 24.0 },
+        { "MidQ=1,5",            "MidQ",         (1.5 - 0.7) / 4.3 },
+        { "HighMidQ=2,2e0",      "HighMidQ",     (2.2 - 0.7) / 4.3 },
+        { "HF_In=no",            "HF_In",        0.0 },
+        { "LMF_In=false",        "LMF_In",       0.0 },
     };
 }
 
@@ -213,4 +221,29 @@ TEST_F (CliFixture, FactoryPresetsAreWrittenAndLoadThroughHosting)
     ASSERT_TRUE (file ("kick.vstpreset").loadFileAsData (mine));
     ASSERT_TRUE (file ("factory/Tight Kick.vstpreset").loadFileAsData (factory));
     EXPECT_EQ (mine, factory);
+}
+
+TEST_F (CliFixture, APresetFileGetsTheExtensionDawsList)
+{
+    struct Case { const char* given; const char* written; bool says; };
+    const Case cases[] =
+    {
+        { "my",                "my.vstpreset",         true },
+        { "vocal.preset",      "vocal.preset.vstpreset", true },
+        { "kept.vstpreset",    "kept.vstpreset",       false },
+        { "Upper.VSTPRESET",   "Upper.VSTPRESET",      false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.given);
+        const auto r = run ({ "preset", "save", c.given, "--set", "MidGain=3" });
+        ASSERT_EQ (r.exitCode, 0) << r.err;
+        EXPECT_TRUE (file (c.written).existsAsFile());
+        EXPECT_EQ (r.out.find ("needs the .vstpreset extension") != std::string::npos, c.says) << r.out;
+        EXPECT_NE (r.out.find ("wrote " + file (c.written).getFullPathName().toStdString()), std::string::npos) << r.out;
+
+        if (c.says)
+            EXPECT_FALSE (file (c.given).exists());
+    }
 }

@@ -152,3 +152,37 @@ TEST_F (CliFixture, RenderWritesTheFormatTheExtensionNamesAndReadsItBack)
             EXPECT_EQ (audio.getNumSamples(), 22050);
     }
 }
+
+TEST_F (CliFixture, LossyOutputsHaveTheBitrateTheQualityAsksFor)
+{
+    // Ten seconds of music-like material; the bitrate is the file's size
+    // over its length.
+    constexpr double seconds = 10.0;
+    writeWav ("in.wav", testSignal (2, (int) (44100 * seconds), 44100.0, 0.5f, 6), 44100.0);
+
+    struct Case { const char* name; const char* quality; double minKbps, maxKbps; };
+    const Case cases[] =
+    {
+        { "default.mp3",  nullptr, 184.0, 200.0 },   // 192 kbps, constant
+        { "q9.mp3",       "9",     310.0, 330.0 },   // 320 kbps
+        { "q2.mp3",       "2",      90.0, 100.0 },   // 96 kbps
+        { "default.ogg",  nullptr, 160.0, 260.0 },   // Vorbis quality 6, variable
+        { "q2.ogg",       "2",      60.0, 140.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<std::string> args { "render", "in.wav", "-o", c.name };
+
+        if (c.quality != nullptr)
+            args.insert (args.end(), { "--quality", c.quality });
+
+        const auto r = run (args);
+        ASSERT_EQ (r.exitCode, 0) << r.err;
+
+        const double kbps = (double) file (c.name).getSize() * 8.0 / seconds / 1000.0;
+        EXPECT_GE (kbps, c.minKbps);
+        EXPECT_LE (kbps, c.maxKbps);
+    }
+}

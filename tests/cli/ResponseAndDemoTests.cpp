@@ -155,6 +155,57 @@ TEST_F (CliFixture, ScreenshotShowsTheEditorEvenWithoutADisplay)
     EXPECT_EQ (small.getHeight(), 104);
 }
 
+TEST_F (CliFixture, ScreenshotAtAZoomIsThePanelDrawnAtThatSize)
+{
+    // 2048 x 418 is wider than the virtual screen: the picture is read in
+    // pieces, which must join without a seam.
+    // The zoom the user last chose in the plug-in does not size the picture.
+    const auto settings = juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {})).getChildFile ("Lumarin/settings");
+    ASSERT_TRUE (juce::File::isAbsolutePath (settings.getFullPathName()));
+    ASSERT_TRUE (settings.getParentDirectory().createDirectory());
+    ASSERT_TRUE (settings.replaceWithText ("zoom=1.5\n", false, false, "\n"));
+
+    const auto r = run ({ "screenshot", "-o", "big.png", "--zoom", "2" });
+    ASSERT_EQ (r.exitCode, 0) << r.err;
+    const auto plain = run ({ "screenshot", "-o", "plain.png" });
+    ASSERT_EQ (plain.exitCode, 0) << plain.err;
+    EXPECT_EQ (settings.loadFileAsString(), "zoom=1.5\n");
+    settings.deleteFile();
+
+    const auto big = juce::ImageFileFormat::loadFrom (file ("big.png"));
+    const auto small = juce::ImageFileFormat::loadFrom (file ("plain.png"));
+    // The host's window may round the scaled height up by a row.
+    ASSERT_EQ (big.getWidth(), 2048);
+    ASSERT_NEAR (big.getHeight(), 418, 1);
+    ASSERT_EQ (small.getWidth(), 1024);
+
+    // Averaged down it is the 100 % picture (the value texts aside)...
+    double difference = 0.0, sharp = 0.0, soft = 0.0;
+    const auto enlarged = small.rescaled (2048, 418, juce::Graphics::highResamplingQuality);
+
+    for (int y = 1; y < 208; ++y)
+        for (int x = 1; x < 1023; ++x)
+        {
+            float sum = 0.0f;
+            for (int d = 0; d < 4; ++d)
+                sum += big.getPixelAt (2 * x + d % 2, 2 * y + d / 2).getBrightness();
+            difference += std::abs (sum / 4.0f - small.getPixelAt (x, y).getBrightness());
+
+            // ... and holds finer detail than it enlarged.
+            auto step = [] (const juce::Image& i, int px, int py)
+            {
+                const auto d = i.getPixelAt (px, py).getBrightness() - i.getPixelAt (px + 1, py).getBrightness();
+                return (double) d * (double) d;
+            };
+            sharp += step (big, 2 * x, 2 * y);
+            soft += step (enlarged, 2 * x, 2 * y);
+        }
+
+    EXPECT_LT (difference / (207.0 * 1022.0), 0.03);
+    EXPECT_GT (sharp, 1.3 * soft);
+    EXPECT_NE (r.out.find ("(2048x41"), std::string::npos) << r.out;
+}
+
 TEST_F (CliFixture, DemoWritesAllFourFiles)
 {
     const auto r = run ({ "demo", "-o", "out" });

@@ -1,6 +1,8 @@
 // The editor: its controls after construction, scaling, the handlers in both
 // directions as a host observes them, and a pixel check of the panel.
 
+#include "ConfigFolder.h"
+#include "HostAutomation.h"
 #include "MessageLoop.h"
 #include "Screenshot.h"
 
@@ -61,6 +63,7 @@ namespace
         juce::Slider* knob (const juce::String& name) const    { return child<juce::Slider> (name); }
         juce::Button* button (const juce::String& name) const  { return child<juce::Button> (name); }
 
+        TestSupport::ConfigFolder config;   // the editor opens at 100 % and remembers no zoom of ours
         OstrelEqAudioProcessor processor;
         HostObserver host;
         std::unique_ptr<OstrelEqAudioProcessorEditor> editor;
@@ -179,7 +182,7 @@ TEST_F (EditorTest, ReusedKnobClassesShowTheirOwnRangesAtOnce)
 }
 
 //==============================================================================
-TEST_F (EditorTest, ScalesDownToFitAndCentres)
+TEST_F (EditorTest, ScalesToFitAndCentres)
 {
     openEditor();
 
@@ -188,10 +191,13 @@ TEST_F (EditorTest, ScalesDownToFitAndCentres)
     const Case cases[] =
     {
         { 1024, 209, 1.0f,       0.0f,    0.0f },
-        {  512, 209, 0.5f,       0.0f,   52.25f },
-        {  800, 300, 0.78125f,   0.0f,   68.359375f },
-        { 1200, 400, 1.0f,      88.0f,   95.5f },
-        { 1024, 150, 0.7177033f, 144.53589f, 0.0f },
+        // Centred to the whole pixel below: 52.25 is 52.
+        {  512, 209, 0.5f,       0.0f,   52.0f },
+        {  800, 300, 0.78125f,   0.0f,   68.0f },
+        { 1200, 400, 1.171875f,  0.0f,   77.0f },   // enlarged too
+        { 2048, 500, 2.0f,       0.0f,   41.0f },
+        { 1024, 150, 0.7177033f, 144.0f, 0.0f },
+        { 1536, 314, 1.5f,       0.0f,    0.0f },   // 150 %: not a quarter pixel down
     };
 
     for (const auto& c : cases)
@@ -534,6 +540,143 @@ TEST_F (EditorTest, HostChangesBeforeTheLoopRunsAllShowAfterOneRefresh)
     EXPECT_TRUE (host.events.empty());   // the refresh tells nobody
 }
 
+namespace
+{
+    /** A listener of one parameter object, as the framework's LV2 wrapper
+        and parameter attachments listen. */
+    struct ParameterObserver  : juce::AudioProcessorParameter::Listener
+    {
+        explicit ParameterObserver (juce::AudioProcessorParameter& p) : parameter (p)  { parameter.addListener (this); }
+        ~ParameterObserver() override  { parameter.removeListener (this); }
+
+        void parameterValueChanged (int, float value) override       { events.push_back ({ 'v', value }); }
+        void parameterGestureChanged (int, bool starting) override   { events.push_back ({ starting ? 'b' : 'e', 0.0f }); }
+
+        struct Event { char kind; float value; };
+        juce::AudioProcessorParameter& parameter;
+        std::vector<Event> events;
+    };
+}
+
+TEST_F (EditorTest, AKnobDragAndASwitchClickGoThroughTheirOwnParameterObjects)
+{
+    openEditor();
+    ParameterObserver lowGain (*processor.getParameters()[ParameterTable::lowGain]);
+    ParameterObserver bypass (*processor.getParameters()[ParameterTable::bypass]);
+    ParameterObserver other (*processor.getParameters()[ParameterTable::lowFreq]);
+
+    auto* k = knob ("LFGain");
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto start = k->getLocalBounds().getCentre().toFloat();
+    const auto now = juce::Time::getCurrentTime();
+
+    auto event = [&] (juce::Point<float> at, bool dragged)
+    {
+        return juce::MouseEvent (source, at, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 k, k, now, start, now, 1, dragged);
+    };
+
+    k->mouseDown (event (start, false));
+    k->mouseDrag (event (start.translated (0.0f, -10.0f), true));
+    k->mouseDrag (event (start.translated (0.0f, -20.0f), true));
+    k->mouseUp (event (start.translated (0.0f, -20.0f), true));
+    button ("Bypass")->triggerClick();
+    TestSupport::runPendingMessages();
+
+    ASSERT_EQ (lowGain.events.size(), 4u);
+    EXPECT_EQ (lowGain.events[0].kind, 'b');
+    EXPECT_EQ (lowGain.events[1].kind, 'v');
+    EXPECT_EQ (lowGain.events[2].kind, 'v');
+    EXPECT_EQ (lowGain.events[3].kind, 'e');
+    EXPECT_GT (lowGain.events[2].value, lowGain.events[1].value);
+    EXPECT_EQ (processor.getParameter (ParameterTable::lowGain), lowGain.events[2].value);
+
+    ASSERT_EQ (bypass.events.size(), 3u);
+    EXPECT_EQ (bypass.events[0].kind, 'b');
+    EXPECT_EQ (bypass.events[1].kind, 'v');
+    EXPECT_EQ (bypass.events[1].value, 1.0f);
+    EXPECT_EQ (bypass.events[2].kind, 'e');
+
+    EXPECT_TRUE (other.events.empty());
+}
+
+TEST_F (EditorTest, AHostChangeRefreshesItsOwnControlOnly)
+{
+    openEditor();
+    TestSupport::runPendingMessages();
+
+    // What two controls show where the store says otherwise: a refresh of
+    // either would put it back.
+    knob ("LF")->setValue (0.9, juce::dontSendNotification);
+    button ("HFIn")->setToggleState (false, juce::dontSendNotification);
+
+    TestSupport::deliverAutomation (*processor.getParameters()[ParameterTable::lowMidFreq], 0.25f);   // as the wrapper does
+    processor.setParameter (ParameterTable::hmfIn, 0.5f);                                             // the indexed adapter
+    EXPECT_EQ (knob ("LMF")->getValue(), 0.5);   // on the next turn of the loop
+
+    TestSupport::runPendingMessages();
+    EXPECT_EQ (knob ("LMF")->getValue(), 0.25);
+    EXPECT_FALSE (button ("HMFIn")->getToggleState());
+    EXPECT_EQ (knob ("LF")->getValue(), 0.9);
+    EXPECT_FALSE (button ("HFIn")->getToggleState());
+
+    // Turning a knob refreshes that knob alone as well.
+    knob ("MF")->setValue (0.125, juce::sendNotificationSync);
+    TestSupport::runPendingMessages();
+    EXPECT_EQ (processor.getParameterByName ("MidFreq"), 0.125f);
+    EXPECT_EQ (knob ("LF")->getValue(), 0.9);
+}
+
+TEST_F (EditorTest, AProgramChangeOrARestoreRefreshesEveryControlEvenWhereNoValueMoved)
+{
+    openEditor();
+    TestSupport::runPendingMessages();
+
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+
+    auto showOtherValues = [this]
+    {
+        for (const auto index : ParameterTable::panelOrder)
+        {
+            const auto& control = ParameterTable::entries[index].control;
+
+            if (ParameterTable::isKnob (index))
+                knob (control.componentName)->setValue (0.77, juce::dontSendNotification);
+            else
+                button (control.componentName)->setToggleState (! button (control.componentName)->getToggleState(),
+                                                                 juce::dontSendNotification);
+        }
+    };
+
+    auto expectEveryControlShowsTheStore = [this]
+    {
+        for (const auto index : ParameterTable::panelOrder)
+        {
+            const auto& entry = ParameterTable::entries[index];
+            const auto stored = processor.getParameter (index);
+
+            if (ParameterTable::isKnob (index))
+                EXPECT_EQ (knob (entry.control.componentName)->getValue(), (double) stored) << entry.name;
+            else
+                EXPECT_EQ (button (entry.control.componentName)->getToggleState(), stored == 1.0f) << entry.name;
+        }
+    };
+
+    // Program 4 holds the defaults, as the live values do.
+    showOtherValues();
+    processor.setCurrentProgram (4);
+    TestSupport::runPendingMessages();
+    expectEveryControlShowsTheStore();
+
+    showOtherValues();
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    TestSupport::runPendingMessages();
+    expectEveryControlShowsTheStore();
+
+    EXPECT_TRUE (host.events.empty());   // neither looks like an edit to the host
+}
+
 TEST_F (EditorTest, AProgramChangeMovesEveryControl)
 {
     processor.setCurrentProgram (5);
@@ -632,7 +775,8 @@ TEST_F (EditorTest, SnapshotShowsTheRightFramesAndSwitchStates)
     for (int y = 0; y < 209; ++y)
         for (int x = 0; x < 1024; ++x)
         {
-            if (inValueBox (x, y) || (x < 60 && y > 185))   // and the version label
+            if (inValueBox (x, y) || (x < 60 && y > 185)    // and the version label
+                 || (x >= 1024 - 18 && y >= 209 - 18))       // and the resize corner
                 continue;
 
             ++compared;

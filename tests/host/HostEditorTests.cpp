@@ -1,10 +1,12 @@
 // The editor of the real bundle in a real window, as a DAW opens it.
 
+#include "ConfigFolder.h"
 #include "FakeInput.h"
 #include "HostFixture.h"
 #include "Screenshot.h"
 
 #include "PanelControls.h"
+#include "PanelDetail.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -112,6 +114,55 @@ TEST_F (HostFixture, EditorOpensInARealWindowShowingThePanel)
     PluginHost::pumpMessages (50);
 }
 
+TEST_F (HostFixture, AtAHostsContentScaleThePanelIsDrawnForTheScreensPixels)
+{
+    // Ardour at 200 % tells the view its content scale. With the user's zoom
+    // at 60 % the window, 1.2 screen pixels per panel pixel, fits the test
+    // screen; it is compared with the 100 % panel enlarged to that size.
+    TestSupport::ConfigFolder config;
+    ASSERT_TRUE (config.settings().getParentDirectory().createDirectory());
+
+    auto show = [this] (float hostScale, const char* file)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+
+        if (editor == nullptr)
+            return juce::Image();
+
+        if (hostScale != 1.0f)
+            editor->setScaleFactor (hostScale);
+
+        editor->setTopLeftPosition (40, 40);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        editor->toFront (false);
+
+        for (int i = 0; i < 40; ++i)
+            PluginHost::pumpMessages (50);
+
+        const auto shot = Screenshot::captureScreen().getClippedImage (editor->getScreenBounds());
+        std::cout << "screenshot: " << Screenshot::savePng (shot, file).getFullPathName() << std::endl;
+        editor.reset();
+        PluginHost::pumpMessages (50);
+        return shot;
+    };
+
+    ASSERT_TRUE (config.settings().replaceWithText ("zoom=1\n"));
+    const auto plain = show (1.0f, "host-editor-100.png");
+    ASSERT_EQ (plain.getWidth(), 1024) << "no screenshot (is xwd installed, is there a display?)";
+    ASSERT_EQ (plain.getHeight(), 209);
+
+    ASSERT_TRUE (config.settings().replaceWithText ("zoom=0.6\n"));
+    const auto scaled = show (2.0f, "host-editor-scale-200-zoom-60.png");
+    ASSERT_EQ (scaled.getWidth(), 1228);
+    ASSERT_NEAR (scaled.getHeight(), 252, 1);
+
+    const auto enlarged = plain.rescaled (scaled.getWidth(), scaled.getHeight(), juce::Graphics::highResamplingQuality);
+    const auto ratio = PanelDetail::ofKnobs (scaled) / PanelDetail::ofKnobs (enlarged);
+    std::cout << "fine detail of the knobs at 120 %: " << ratio << " times that of the 100 % panel enlarged" << std::endl;
+    EXPECT_GT (ratio, 1.5);
+}
+
 namespace
 {
     /** What a host's parameter listener hears, in order. */
@@ -180,6 +231,68 @@ TEST_F (HostFixture, ASwitchClickReachesTheHostAndLeavesTheKeysAlone)
     EXPECT_TRUE (containsText (componentState(), "Bypass=\"1.0\""));
 
     plugin->removeListener (&host);
+    editor.reset();
+    PluginHost::pumpMessages (50);
+}
+
+// The keys stay with the host while the panel is used, as the X server sees
+// it (`xdotool getwindowfocus`): after a knob drag or a switch click the
+// input focus is where it was before, in a window of the host. Only an open
+// value box takes it, into the plug-in's window for the typing, and closing
+// the box gives it back.
+TEST_F (HostFixture, ThePanelLeavesTheKeyboardFocusWithTheHost)
+{
+    FakeInput input;
+    ASSERT_TRUE (input.isAvailable()) << "the test display has no XTest extension";
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->setTopLeftPosition (40, 40);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    PluginHost::pumpMessages (500);
+
+    const auto origin = editor->getScreenPosition();
+    const auto midGain = ParameterTable::indexOf ("MidGain");
+    const auto& knob = controlOf ("MidGain");
+    const int knobX = origin.x + knob.x + knob.w / 2;
+    const int knobY = origin.y + knob.y + 30;
+
+    // The keyboard is in another window of the host, its main window, as
+    // after the user worked there. (This host's plug-in window would hand
+    // its own focus on to the embedded plug-in.)
+    juce::Component mainWindow;
+    mainWindow.setBounds (40, 400, 300, 100);
+    mainWindow.addToDesktop (0);
+    mainWindow.setVisible (true);
+    PluginHost::pumpMessages (300);
+
+    const auto hostFocus = (unsigned long) (juce::pointer_sized_uint) mainWindow.getWindowHandle();
+    const auto pluginWindow = input.windowAt (knobX, knobY);
+    input.focus (hostFocus);
+    PluginHost::pumpMessages (300);
+    ASSERT_EQ (input.focusedWindow(), hostFocus);
+
+    input.drag (knobX, knobY, knobX, knobY - 40);
+    PluginHost::pumpMessages (500);
+    EXPECT_GT (parameter (midGain).getValue(), 0.5f) << "the drag did not reach the knob";
+    EXPECT_EQ (input.focusedWindow(), hostFocus) << "a knob drag took the focus";
+
+    const auto& midSwitch = controlOf ("MF_In");
+    input.click (origin.x + midSwitch.x + midSwitch.w / 2, origin.y + midSwitch.y + midSwitch.h / 2);
+    PluginHost::pumpMessages (500);
+    EXPECT_TRUE (containsText (componentState(), "MF_In=\"0.0\"")) << "the click did not reach the switch";
+    EXPECT_EQ (input.focusedWindow(), hostFocus) << "a switch click took the focus";
+
+    // The value box under the knob (its row starts 68 pixels down).
+    input.doubleClick (knobX, origin.y + knob.y + 68 + 5);
+    PluginHost::pumpMessages (500);
+    EXPECT_TRUE (input.isWithin (input.focusedWindow(), pluginWindow)) << "the open value box did not get the keyboard";
+
+    input.press (FakeInput::Key::escape);
+    PluginHost::pumpMessages (500);
+    EXPECT_EQ (input.focusedWindow(), hostFocus) << "closing the value box kept the focus";
+
     editor.reset();
     PluginHost::pumpMessages (50);
 }

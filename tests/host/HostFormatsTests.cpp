@@ -283,18 +283,20 @@ TEST_P (FormatTest, AValueSetThroughTheHostIsReadBack)
 
 TEST_P (FormatTest, ListsTenNamedPrograms)
 {
-    ASSERT_EQ (plugin->getNumPrograms(), 10);
+    // LV2 hosts list the programs among the presets, numbered with two
+    // digits so that they sort in order (HostValuesTests.cpp).
+    const bool isVst3 = juce::String (GetParam().name) == "VST3";
+    ASSERT_EQ (plugin->getNumPrograms(), isVst3 ? 10 : 21);
 
-    // LV2 hosts list presets in no particular order.
     std::set<juce::String> names;
 
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < plugin->getNumPrograms(); ++i)
         names.insert (plugin->getProgramName (i));
 
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ (names.count ("Program " + juce::String (i + 1)), 1u) << i;
+        EXPECT_EQ (names.count ("Program " + juce::String (i + 1).paddedLeft ('0', isVst3 ? 1 : 2)), 1u) << i;
 
-    if (juce::String (GetParam().name) == "VST3")
+    if (isVst3)
         EXPECT_EQ (plugin->getProgramName (3), "Program 4");
 }
 
@@ -390,7 +392,7 @@ INSTANTIATE_TEST_SUITE_P (Formats, InstalledCopyTest, ::testing::ValuesIn (forma
 
 // What an LV2 host reads from the bundle's own files, as Debian's lilv
 // tools show it: a distinct readable symbol per parameter, with its default
-// and range; the maker's page and address; the ten programs as presets.
+// and range; the maker's page and address; the ten programs among the presets.
 TEST (Lv2Bundle, DeclaresEveryParameterUnderItsNameAndTheMakersAddresses)
 {
     const juce::File bundle (LUMARIN_LV2_BUNDLE);
@@ -404,8 +406,14 @@ TEST (Lv2Bundle, DeclaresEveryParameterUnderItsNameAndTheMakersAddresses)
                               .upToFirstOccurrenceOf (" .\n", false, false);
         EXPECT_TRUE (block.contains ("a lv2:Parameter")) << block;
         EXPECT_TRUE (block.contains ("rdfs:label \"" + juce::String (entry.name) + "\"")) << block;
-        EXPECT_NEAR (block.fromFirstOccurrenceOf ("lv2:default ", false, false).getDoubleValue(), entry.defaultValue, 1.0e-6);
-        EXPECT_TRUE (block.contains ("lv2:minimum 0.0") && block.contains ("lv2:maximum 1.0")) << block;
+
+        // Physical values, frequencies in hertz (HostValuesTests.cpp has each one).
+        const int i = ParameterTable::indexOf (entry.name);
+        const auto physical = [i] (double v) { return ParameterTable::hertzValue (i, v); };
+        const auto tolerance = 1.0e-4 * std::max (1.0, std::abs (physical (1.0)));
+        EXPECT_NEAR (block.fromFirstOccurrenceOf ("lv2:default ", false, false).getDoubleValue(), physical (entry.defaultValue), tolerance);
+        EXPECT_NEAR (block.fromFirstOccurrenceOf ("lv2:minimum ", false, false).getDoubleValue(), physical (0.0), tolerance);
+        EXPECT_NEAR (block.fromFirstOccurrenceOf ("lv2:maximum ", false, false).getDoubleValue(), physical (1.0), tolerance);
     }
 
     EXPECT_EQ (dsp.indexOf ("a lv2:Parameter"), dsp.indexOf ("plug:LowFreq\n") + (int) std::strlen ("plug:LowFreq\n\t"));
@@ -422,5 +430,5 @@ TEST (Lv2Bundle, DeclaresEveryParameterUnderItsNameAndTheMakersAddresses)
     EXPECT_FALSE (info.contains ("Author Email:      file:")) << info;
 
     for (int i = 1; i <= 10; ++i)
-        EXPECT_TRUE (info.contains ("Program " + juce::String (i) + "\n")) << i;
+        EXPECT_TRUE (info.contains ("Program " + juce::String (i).paddedLeft ('0', 2) + "\n")) << i;
 }

@@ -3,6 +3,8 @@
 
 #include "HostFixture.h"
 
+#include <processor/ParameterTable.h>
+
 namespace
 {
     struct ParameterCase
@@ -94,7 +96,8 @@ TEST_F (HostFixture, ShowsTheTwentyFiveParametersThenTheWrappersOwn)
         EXPECT_NEAR (params[i]->getValue(), c.defaultValue, 1.0e-6f);
         EXPECT_EQ (params[i]->getCurrentValueAsText(), c.text);
         EXPECT_TRUE (params[i]->isAutomatable());
-        EXPECT_FALSE (params[i]->isDiscrete());
+        // Switches are two-state (a step count of 1), knobs continuous.
+        EXPECT_EQ (params[i]->isDiscrete(), ! ParameterTable::isKnob (i));
 
         // The VST2 indices, which a host that swaps the VST2 version for
         // this one maps its automation by.
@@ -157,6 +160,64 @@ TEST_F (HostFixture, AStateSavedFromOneInstanceRestoresIntoAFreshOne)
     EXPECT_EQ (again, saved);
 
     fresh->releaseResources();
+}
+
+namespace
+{
+    /** Counts the host's "processor changed" notices: the framework's host
+        sends one whenever the plug-in asks it to restart (re-read its
+        parameters). */
+    struct RestartCounter  : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override  { ++restarts; }
+
+        int restarts = 0;
+    };
+}
+
+// A host may hold a lock around setState and setComponentState that its
+// restart handler takes as well (Ardour 7.3 froze so on every preset): the
+// plug-in asks for the restart once the host's call has returned, and the
+// host then shows the restored values.
+TEST_F (HostFixture, TheRestartAfterAStateRestoreComesOnceTheCallHasReturned)
+{
+    parameter (5).setValueNotifyingHost (0.2f);
+    runSilentBlock();
+    const auto saved = hostState();
+    parameter (5).setValueNotifyingHost (0.9f);
+    runSilentBlock();
+    TestSupport::runPendingMessages();
+
+    RestartCounter host;
+    plugin->addListener (&host);
+    plugin->setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (host.restarts, 0) << "the restart was asked for inside the host's call";
+
+    PluginHost::pumpMessages (200);
+    EXPECT_GE (host.restarts, 1) << "no restart after the host's call";
+    EXPECT_NEAR (parameter (5).getValue(), 0.2f, 1.0e-6f);
+    plugin->removeListener (&host);
+}
+
+// A program the host selects through the program-change parameter reaches
+// the host's view of the parameters: it shows the selected program's values.
+TEST_F (HostFixture, AProgramSelectedByTheHostShowsItsValuesThere)
+{
+    parameter (5).setValueNotifyingHost (0.2f);   // MidFreq, in program 1
+    runSilentBlock();
+    PluginHost::pumpMessages (100);
+
+    plugin->setCurrentProgram (1);
+    runSilentBlock();
+    PluginHost::pumpMessages (200);
+    EXPECT_EQ (plugin->getCurrentProgram(), 1);
+    EXPECT_NEAR (parameter (5).getValue(), 0.5f, 1.0e-6f) << "the host still shows program 1's value";
+
+    plugin->setCurrentProgram (0);
+    runSilentBlock();
+    PluginHost::pumpMessages (200);
+    EXPECT_NEAR (parameter (5).getValue(), 0.2f, 1.0e-6f) << "the host still shows program 2's value";
 }
 
 TEST_F (HostFixture, ComponentStateWrapsTheBlobInTheVst2BankRecord)

@@ -123,8 +123,47 @@ TEST_F (ProcessorTest, OffersTheParametersAsObjectsNamedAndIdentifiedByTheirName
         EXPECT_EQ (withId->getCurrentValueAsText(), processor.getParameterText (i));
         EXPECT_TRUE (withId->getLabel().isEmpty());
         EXPECT_TRUE (withId->isAutomatable());
-        EXPECT_FALSE (withId->isDiscrete());
+
+        // Switches are two-state, knobs continuous.
+        const bool isSwitch = ! ParameterTable::isKnob (i);
+        EXPECT_EQ (withId->isDiscrete(), isSwitch);
+        EXPECT_EQ (withId->isBoolean(), isSwitch);
+        EXPECT_EQ (withId->getNumSteps(), isSwitch ? 2 : juce::AudioProcessor::getDefaultNumParameterSteps());
     }
+}
+
+// The physical range LV2 hosts get (frequencies in hertz), linear like the
+// knobs; a switch's host-set physical value snaps to 0 or 1, while a
+// normalised write (VST3, the panel) is stored as it comes.
+TEST_F (ProcessorTest, ParameterObjectsCarryThePhysicalRanges)
+{
+    struct Case { int index; float start, end, physicalAtHalf; };
+    const Case cases[] =
+    {
+        { 0,  30.0f,   300.0f,   165.0f },    // LowFreq
+        { 1,  -12.0f,  12.0f,    0.0f },      // LowGain
+        { 4,  0.7f,    5.0f,     2.85f },     // LowMidQ
+        { 8,  1800.0f, 16000.0f, 8900.0f },   // HighMidFreq, shown in kHz
+        { 14, 0.0f,    1.0f,     1.0f },      // Bypass: a switch
+        { 23, 10.0f,   200.0f,   105.0f },    // HighpassFreq
+        { 24, 5000.0f, 22000.0f, 13500.0f },  // LowpassFreq, shown in kHz
+    };
+
+    for (const auto& c : cases)
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (processor.getParameters()[c.index]);
+        ASSERT_NE (ranged, nullptr) << c.index;
+        EXPECT_FLOAT_EQ (ranged->getNormalisableRange().start, c.start) << c.index;
+        EXPECT_FLOAT_EQ (ranged->getNormalisableRange().end, c.end) << c.index;
+        EXPECT_FLOAT_EQ (ranged->convertFrom0to1 (0.5f), c.physicalAtHalf) << c.index;
+        EXPECT_FLOAT_EQ (ranged->convertTo0to1 (c.physicalAtHalf), c.index == 14 ? 1.0f : 0.5f) << c.index;
+    }
+
+    auto& lfIn = *processor.getParameters()[20];
+    EXPECT_FLOAT_EQ (dynamic_cast<juce::RangedAudioParameter&> (lfIn).convertTo0to1 (0.4f), 0.0f);
+    lfIn.setValue (0.999f);
+    EXPECT_EQ (processor.getParameter (20), 0.999f);
+    EXPECT_FALSE (processor.getLatestSettings().lowOn);
 }
 
 TEST_F (ProcessorTest, AHostWriteThroughAParameterObjectTakesTheIndexedPath)
@@ -147,6 +186,46 @@ TEST_F (ProcessorTest, AHostWriteThroughAParameterObjectTakesTheIndexedPath)
     processor.setParameter (14, 1.0f);
     EXPECT_EQ (processor.getParameters()[14]->getValue(), 1.0f);
     EXPECT_TRUE (processor.getLatestSettings().bypassed);
+}
+
+TEST_F (ProcessorTest, EveryWriteOfAValueIsRecordedForThePanelOnce)
+{
+    constexpr std::uint32_t all = (1u << 25) - 1u;
+    auto bit = [] (int index) { return 1u << index; };
+
+    EXPECT_EQ (processor.takeUnshownChanges(), all);   // a new instance: nothing shown yet
+    EXPECT_EQ (processor.takeUnshownChanges(), 0u);    // taking clears
+
+    // Every door, and only the parameter written.
+    processor.setParameter (5, 0.2f);
+    processor.setParameterByName ("Bypass", 1.0f);
+    processor.getParameters()[7]->setValue (0.3f);
+    processor.getParameters()[20]->setValueNotifyingHost (0.0f);
+    EXPECT_EQ (processor.takeUnshownChanges(), bit (5) | bit (14) | bit (7) | bit (20));
+
+    // Reads, writes outside the set and a new rate show nothing new.
+    processor.getParameter (3);
+    processor.getParameterByName ("LowGain");
+    processor.setParameter (25, 0.5f);
+    processor.setParameterByName ("Nope", 0.5f);
+    processor.updateFilters (48000.0f);
+    EXPECT_EQ (processor.takeUnshownChanges(), 0u);
+
+    // A writer that repeats a value still marks it: the panel may show another.
+    processor.setParameter (5, 0.2f);
+    EXPECT_EQ (processor.takeUnshownChanges(), bit (5));
+
+    // Another program or a restored state replaces every value.
+    processor.setCurrentProgram (3);
+    EXPECT_EQ (processor.takeUnshownChanges(), all);
+    processor.setCurrentProgram (3);
+    EXPECT_EQ (processor.takeUnshownChanges(), 0u);   // already there
+
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    EXPECT_EQ (processor.takeUnshownChanges(), 0u);   // saving changes nothing
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (processor.takeUnshownChanges(), all);
 }
 
 TEST_F (ProcessorTest, ParameterObjectsReadTypedTextInTheirOwnUnits)

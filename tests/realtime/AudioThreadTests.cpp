@@ -16,6 +16,7 @@
 #include "MessageLoop.h"
 
 #include <processor/OstrelEqAudioProcessor.h>
+#include <processor/ParameterTable.h>
 
 #include <gtest/gtest.h>
 
@@ -257,6 +258,91 @@ TEST_F (AudioThreadTest, HostAutomationPostsOneChangeMessagePerDeliveryAndNothin
     EXPECT_EQ (total.writes, deliveries);
     EXPECT_EQ (total.yields, 0);
     EXPECT_EQ (total.spinLocks, 0);
+}
+
+TEST_F (AudioThreadTest, AnOpenEditorAddsNothingOnTheAudioThreadAndShowsTheAutomation)
+{
+    // The panel follows the values through the processor's one broadcast:
+    // an open editor adds no post, lock or allocation to automation.
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    TestSupport::runPendingMessages();
+
+    constexpr int deliveries = 10;
+    AudioThreadCounters::Counts total;
+    long delivered = 0;
+    float last[ParameterTable::numParameters] {};
+    bool touched[ParameterTable::numParameters] {};
+
+    for (int d = 0; d < deliveries; ++d)
+    {
+        std::thread audio ([&]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            buffer.clear();
+            std::mt19937 r ((unsigned) d + 100);
+
+            AudioThreadCounters::start();
+
+            for (int b = 0; b < 4; ++b)
+            {
+                for (int n = 0; n < 3; ++n)
+                {
+                    const int index = (int) (r() % 14);
+                    const float value = (float) (r() % 1025) / 1024.0f;
+
+                    if (TestSupport::deliverAutomation (*processor.getParameters()[index], value))
+                    {
+                        ++delivered;
+                        last[index] = value;
+                        touched[index] = true;
+                    }
+                }
+
+                processor.processBlock (buffer, midi);
+            }
+
+            total += AudioThreadCounters::stop();
+        });
+
+        audio.join();
+        TestSupport::runPendingMessages();
+    }
+
+    std::cout << deliveries << " deliveries with the editor open: " << total << std::endl;
+
+    // As without an editor (the second test): one post per delivery (one
+    // write), one listener-list lock per new value. A post finds the queue's
+    // storage still there when the panel's own messages kept the queue from
+    // emptying, so it allocates at most once.
+    EXPECT_LE (total.allocations, deliveries);
+    EXPECT_EQ (total.frees, 0);
+    EXPECT_EQ (total.mutexLocks, 2 * deliveries + delivered);
+    EXPECT_EQ (total.writes, deliveries);
+    EXPECT_EQ (total.yields, 0);
+    EXPECT_EQ (total.spinLocks, 0);
+
+    // Every automated knob shows its last value.
+    int checked = 0;
+
+    for (int index = 0; index < 14; ++index)
+    {
+        if (! touched[index])
+            continue;
+
+        const juce::String name (ParameterTable::entries[index].control.componentName);
+        auto* content = editor->getChildComponent (0);
+        juce::Slider* knob = nullptr;
+
+        for (auto* c : content->getChildren())
+            if (c->getName() == name)
+                knob = dynamic_cast<juce::Slider*> (c);
+
+        ASSERT_NE (knob, nullptr) << name;
+        EXPECT_EQ (knob->getValue(), (double) last[index]) << name;
+        ++checked;
+    }
+
+    EXPECT_GT (checked, 5);
 }
 
 TEST_F (AudioThreadTest, ProgramChangesOnTheAudioThreadPostOnceAndTakeNoLock)

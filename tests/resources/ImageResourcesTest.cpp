@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iostream>
 #include <optional>
 
 namespace
@@ -277,5 +278,113 @@ TEST (ImageResources, ValueBoxesLieOnDarkPanelForTheLightGreyText)
 
         // The text is 0xFFD3D3D3 (brightness 0.83): the panel must stay well below it.
         EXPECT_LT (brightest, 0.35f);
+    }
+}
+
+//==============================================================================
+// The double-density set: the same design at twice the pixels, not an enlargement.
+
+TEST (ImageResources, TheDenseSetIsEveryImageAtTwiceThePixelsWithFinerDetail)
+{
+    /** An image of the plain set and where its dense counterpart's pixels
+        are: the background and the switch whole, a knob's frames in the
+        middle of its cap colour's shared strip. */
+    struct Pair
+    {
+        juce::String name;
+        juce::Image plain, dense;
+        int denseLeft = 0, denseFrameHeight = 0, plainFrameHeight = 0;
+
+        juce::Colour densePixel (int x, int y) const
+        {
+            if (plainFrameHeight == 0)
+                return dense.getPixelAt (x, y);
+
+            const auto frame = y / (2 * plainFrameHeight);
+            return dense.getPixelAt (denseLeft + x, frame * denseFrameHeight + y % (2 * plainFrameHeight));
+        }
+    };
+
+    std::vector<Pair> pairs { { "EditorBackground", decode (Images::editorBackground (1)), decode (Images::editorBackground (2)) },
+                              { "SwitchStrip", decode (Images::switchStrip (1)), decode (Images::switchStrip (2)) } };
+
+    for (const auto& k : PanelControls::knobs())
+    {
+        SCOPED_TRACE (k.strip);
+        const auto plain = decode (*Images::knobStrip (k.strip, 1));
+        const auto dense = decode (*Images::knobStrip (k.strip, 2));
+        ASSERT_TRUE (dense.isValid());
+        ASSERT_EQ (dense.getHeight() % framesPerStrip, 0);
+        const auto denseFrameHeight = dense.getHeight() / framesPerStrip;
+        ASSERT_GE (dense.getWidth(), 2 * k.w);
+        ASSERT_GE (denseFrameHeight, 2 * k.h);
+        ASSERT_EQ (dense.getWidth() % 2, 0);
+        pairs.push_back ({ "KnobStrip" + juce::String (k.strip), plain, dense, dense.getWidth() / 2 - k.w, denseFrameHeight, k.h });
+    }
+
+    EXPECT_EQ (Images::editorBackground (1).data, Images::EditorBackground.data);
+    EXPECT_EQ (Images::switchStrip (1).data, Images::SwitchStrip.data);
+    EXPECT_EQ (Images::editorBackground (3).data, Images::EditorBackground.data);
+    EXPECT_EQ (Images::knobStrip (3, 1), Images::knobStrip (3));
+    EXPECT_EQ (Images::knobStrip (17, 2), nullptr);
+    EXPECT_EQ (Images::densityFor (1.0f), 1);
+    EXPECT_EQ (Images::densityFor (0.5f), 1);
+    EXPECT_EQ (Images::densityFor (1.01f), 2);
+    EXPECT_EQ (Images::densityFor (3.0f), 2);
+
+    for (const auto& p : pairs)
+    {
+        SCOPED_TRACE (p.name);
+        ASSERT_TRUE (p.plain.isValid());
+        ASSERT_TRUE (p.dense.isValid());
+
+        if (p.plainFrameHeight == 0)
+        {
+            ASSERT_EQ (p.dense.getWidth(), 2 * p.plain.getWidth());
+            ASSERT_EQ (p.dense.getHeight(), 2 * p.plain.getHeight());
+        }
+
+        // Averaged back down, the dense image is the plain one: same shapes,
+        // colours and transparency in the same places (premultiplied colour).
+        double difference = 0.0, plainDetail = 0.0, denseDetail = 0.0;
+        const int step = p.plainFrameHeight > 0 ? 3 : 1;   // strips are large: every third row
+
+        for (int y = 0; y < p.plain.getHeight(); y += step)
+            for (int x = 0; x < p.plain.getWidth(); ++x)
+            {
+                float sum[4] = {};
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx)
+                    {
+                        const auto c = p.densePixel (2 * x + dx, 2 * y + dy);
+                        sum[0] += c.getFloatAlpha();
+                        sum[1] += c.getFloatRed() * c.getFloatAlpha();
+                        sum[2] += c.getFloatGreen() * c.getFloatAlpha();
+                        sum[3] += c.getFloatBlue() * c.getFloatAlpha();
+                    }
+
+                const auto c = p.plain.getPixelAt (x, y);
+                difference += std::abs (sum[0] / 4.0f - c.getFloatAlpha())
+                            + std::abs (sum[1] / 4.0f - c.getFloatRed() * c.getFloatAlpha())
+                            + std::abs (sum[2] / 4.0f - c.getFloatGreen() * c.getFloatAlpha())
+                            + std::abs (sum[3] / 4.0f - c.getFloatBlue() * c.getFloatAlpha());
+
+                // Detail: the energy of the steps between neighbouring pixels
+                // along a row. An image enlarged by interpolation splits each
+                // step in two halves and has half the energy in its two steps;
+                // one drawn at the finer size keeps its edges steep.
+                if (x > 0)
+                {
+                    auto squared = [] (float d) { return (double) d * (double) d; };
+                    plainDetail += squared (c.getBrightness() - p.plain.getPixelAt (x - 1, y).getBrightness());
+                    denseDetail += 2.0 * (squared (p.densePixel (2 * x, 2 * y).getBrightness() - p.densePixel (2 * x - 1, 2 * y).getBrightness())
+                                          + squared (p.densePixel (2 * x - 1, 2 * y).getBrightness() - p.densePixel (2 * x - 2, 2 * y).getBrightness()));
+                }
+            }
+
+        const auto compared = (double) (p.plain.getHeight() / step) * p.plain.getWidth();
+        EXPECT_LT (difference / (4.0 * compared), 0.03) << "not the same picture";
+        std::cout << p.name << ": fine detail " << denseDetail / plainDetail << " times the plain image's" << std::endl;
+        EXPECT_GT (denseDetail, 1.2 * plainDetail) << "no finer than the plain image enlarged";
     }
 }

@@ -169,7 +169,7 @@ TEST (ConcurrencyStress, AudioThreadAndMessageThreadNeverCorruptEachOther)
             switch (r() % 8)
             {
                 case 0:  processor.setParameterByName (ParameterTable::entries[index].name, exactValue (r, index)); ++byName; break;
-                case 1:  processor.setParameterNotifyingHostFromEditor (index, exactValue (r, index)); ++byIndex; break;
+                case 1:  processor.getParameters()[index]->setValueNotifyingHost (exactValue (r, index)); ++byIndex; break;
                 case 2:  processor.setCurrentProgram ((int) (r() % 10)); ++programs; break;
                 case 3:
                 {

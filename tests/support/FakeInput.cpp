@@ -36,10 +36,94 @@ void FakeInput::click (int x, int y)
     XFlush (d);
 }
 
+void FakeInput::doubleClick (int x, int y)
+{
+    click (x, y);
+    click (x, y);
+}
+
+void FakeInput::drag (int fromX, int fromY, int toX, int toY)
+{
+    auto* d = connection->display;
+    XTestFakeMotionEvent (d, -1, fromX, fromY, CurrentTime);
+    XTestFakeButtonEvent (d, 1, True, CurrentTime);
+    XFlush (d);
+
+    constexpr int steps = 8;
+
+    for (int i = 1; i <= steps; ++i)
+    {
+        XTestFakeMotionEvent (d, -1, fromX + (toX - fromX) * i / steps, fromY + (toY - fromY) * i / steps, 20);
+        XFlush (d);
+    }
+
+    XTestFakeButtonEvent (d, 1, False, 20);
+    XFlush (d);
+}
+
+unsigned long FakeInput::focusedWindow() const
+{
+    Window window = 0;
+    int revertTo = 0;
+    XGetInputFocus (connection->display, &window, &revertTo);
+    return window == PointerRoot ? 0 : window;
+}
+
+void FakeInput::focus (unsigned long window)
+{
+    XSetInputFocus (connection->display, window, RevertToParent, CurrentTime);
+    XSync (connection->display, False);
+}
+
+bool FakeInput::isWithin (unsigned long window, unsigned long ancestor) const
+{
+    while (window != 0)
+    {
+        if (window == ancestor)
+            return true;
+
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+
+        if (XQueryTree (connection->display, window, &root, &parent, &children, &count) == 0)
+            return false;
+
+        if (children != nullptr)
+            XFree (children);
+
+        if (parent == root)
+            return false;
+
+        window = parent;
+    }
+
+    return false;
+}
+
+unsigned long FakeInput::windowAt (int x, int y) const
+{
+    auto* d = connection->display;
+    Window window = DefaultRootWindow (d);
+
+    for (;;)
+    {
+        Window child = 0;
+        int childX = 0, childY = 0;
+
+        if (! XTranslateCoordinates (d, DefaultRootWindow (d), window, x, y, &childX, &childY, &child) || child == 0)
+            return window;
+
+        window = child;
+    }
+}
+
 void FakeInput::press (Key key)
 {
     auto* d = connection->display;
-    const auto code = XKeysymToKeycode (d, key == Key::returnKey ? XK_Return : XK_Tab);
+    const auto code = XKeysymToKeycode (d, key == Key::returnKey ? XK_Return
+                                         : key == Key::tab       ? XK_Tab
+                                                                 : XK_Escape);
     XTestFakeKeyEvent (d, code, True, CurrentTime);
     XTestFakeKeyEvent (d, code, False, CurrentTime);
     XFlush (d);

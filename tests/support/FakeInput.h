@@ -6,7 +6,7 @@
 class FakeInput
 {
 public:
-    enum class Key { returnKey, tab };
+    enum class Key { returnKey, tab, escape };
 
     FakeInput();
     ~FakeInput();
@@ -17,8 +17,29 @@ public:
     /** A left click at a screen position. */
     void click (int x, int y);
 
+    /** Two left clicks in quick succession at a screen position. */
+    void doubleClick (int x, int y);
+
+    /** A left-button drag from one screen position to another, in steps. */
+    void drag (int fromX, int fromY, int toX, int toY);
+
     /** Presses and releases one key. */
     void press (Key key);
+
+    /** The window that holds the X input focus (0 for none or the pointer
+        root), as `xdotool getwindowfocus` reports it. */
+    unsigned long focusedWindow() const;
+
+    /** Gives the X input focus to a window, as a window manager does when the
+        user activates it. */
+    void focus (unsigned long window);
+
+    /** True when a window is the given one or inside it. */
+    bool isWithin (unsigned long window, unsigned long ancestor) const;
+
+    /** The innermost window at a screen position: the one a click there
+        goes to. */
+    unsigned long windowAt (int x, int y) const;
 
 private:
     struct Connection;

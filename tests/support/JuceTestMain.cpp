@@ -6,6 +6,8 @@
 
 #include <X11/Xlib.h>
 
+#include <cstdlib>
+
 namespace
 {
     /** The test display (Xvfb) runs no window manager, so the window-manager
@@ -38,11 +40,31 @@ namespace
 
         Display* display = nullptr;
     };
+
+    /** The editor remembers the user's zoom in the user's configuration
+        folder. Tests, and the programs they start, get a folder of their own
+        that goes with them: the real ~/.config is never written. */
+    struct PrivateConfigFolder
+    {
+        PrivateConfigFolder()
+        {
+            // Without a folder of their own, a path nothing can be written under.
+            setenv ("XDG_CONFIG_HOME", mkdtemp (path) != nullptr ? path : "/nonexistent/lumarin-test-config", 1);
+        }
+
+        ~PrivateConfigFolder()
+        {
+            juce::File (path).deleteRecursively();
+        }
+
+        char path[64] = "/tmp/lumarin-test-config-XXXXXX";
+    };
 }
 
 int main (int argc, char** argv)
 {
     testing::InitGoogleMock (&argc, argv);
+    PrivateConfigFolder config;
     WindowManagerAtoms atoms;
     juce::ScopedJuceInitialiser_GUI framework;
     return RUN_ALL_TESTS();

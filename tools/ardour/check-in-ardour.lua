@@ -1,6 +1,7 @@
 -- Loads Lumarin into a headless Ardour 7 session, sets MidGain and Bypass
 -- through Ardour's own controls and prints the track's output level after
--- each change. Ardour's dummy backend feeds the track a sine generator.
+-- each change. Ardour's dummy backend feeds the track a 1 kHz sine, the
+-- frequency the mid bell is set to.
 --
 --   LD_LIBRARY_PATH=/usr/lib/ardour7 FORMAT=LV2  ardour7-lua tools/ardour/check-in-ardour.lua
 --   LD_LIBRARY_PATH=/usr/lib/ardour7 FORMAT=VST3 ardour7-lua tools/ardour/check-in-ardour.lua
@@ -32,6 +33,25 @@ else
                              ARDOUR.TrackMode.Normal, true, false):front ()
   track:monitoring_control ():set_value (ARDOUR.MonitorChoice.MonitorInput, PBD.GroupControlDisposition.NoGroup)
 
+  -- The Dummy backend's "Sine Wave 1K, 1/3 Oct" plays one sine per capture
+  -- port, a third of an octave apart with 1 kHz in the middle; a new track
+  -- takes the first two (397 and 500 Hz), far down the bell's skirt. Both
+  -- inputs take the 1 kHz port instead, where the bell is set below (once
+  -- Ardour's own auto-connection, which runs in the background, is done).
+  ARDOUR.LuaAPI.usleep (1000000)
+  local tone
+  for i = 1, 64 do
+    local name = "system:capture_" .. i
+    if AudioEngine:get_pretty_name_by_name (name) == "Sine 1.00kHz" then tone = name break end
+  end
+  assert (tone, "the Dummy backend offers no 1 kHz tone")
+  for c = 0, 1 do
+    local input = track:input ():audio (c)
+    input:disconnect_all ()
+    input:connect (tone)
+    assert (input:connected_to (tone), "could not connect the track to " .. tone)
+  end
+
   if format == "VST3" then
     plugin = ARDOUR.LuaAPI.new_plugin (s, "Lumarin", ARDOUR.PluginType.VST3, "")
   else
@@ -49,7 +69,10 @@ local controls, count = {}, 0
 for p in insert:to_automatable ():all_automatable_params ():iter () do
   local c = insert:to_automatable ():automation_control (p, false)
   if not c:isnil () then
-    controls[(c:name ():gsub ("property%-urn:qorv:lumarin:", ""))] = c
+    -- The plug-in's own parameters come first; the VST3 wrapper's host
+    -- bypass, also named "Bypass", does not replace Lumarin's.
+    local name = c:name ():gsub ("property%-urn:qorv:lumarin:", "")
+    if not controls[name] then controls[name] = c end
     count = count + 1
   end
 end
@@ -65,8 +88,11 @@ local function report (label)
                         controls["MidGain"]:get_value (), controls["Bypass"]:get_value (), controls["LowFreq"]:get_value ()))
 end
 
+-- Values are given normalised (0..1) and set through the control's own range:
+-- 0..1 for VST3, the physical range (Hz, dB) for LV2.
 local function set (name, value)
-  controls[name]:set_value (value, PBD.GroupControlDisposition.NoGroup)
+  local d = controls[name]:desc ()
+  controls[name]:set_value (d.lower + value * (d.upper - d.lower), PBD.GroupControlDisposition.NoGroup)
 end
 
 if reload then

@@ -187,6 +187,50 @@ def check_background(lay):
     return os.path.getsize(path), worst_well
 
 
+def check_dense(lay):
+    """The 2x set: the background and the switch at twice the size in the
+    same PNG form; one knob strip per cap colour at twice the largest frame,
+    each knob's frame in its middle with the pointer where the frame says.
+    Returns the set's total bytes."""
+    import generate
+    total = 0
+    for name in ("EditorBackground", "SwitchStrip"):
+        plain = header(os.path.join(RES, name + ".png"))
+        path = os.path.join(RES, name + "_2x.png")
+        if not check(os.path.exists(path), path + " exists"):
+            continue
+        hd = header(path)
+        total += os.path.getsize(path)
+        check((hd["w"], hd["h"]) == (2 * plain["w"], 2 * plain["h"]), name + "_2x: twice the size")
+        check((hd["ctype"], hd["depth"], hd["interlace"]) == (plain["ctype"], plain["depth"], plain["interlace"]),
+              name + "_2x: the same PNG form")
+        check((b"tRNS" in hd["tags"]) == (b"tRNS" in plain["tags"]) and (b"sRGB" in hd["tags"]) == (b"sRGB" in plain["tags"]),
+              name + "_2x: the same chunks")
+    fw, fh = generate.dense_frame_size(lay)
+    for cap in sorted({k.cap for k in lay.knobs}):
+        name = generate.cap_strip_name(cap) + "_2x"
+        path = os.path.join(RES, name + ".png")
+        if not check(os.path.exists(path), path + " exists"):
+            continue
+        hd = header(path)
+        total += os.path.getsize(path)
+        check((hd["w"], hd["h"]) == (2 * fw, 2 * fh * FRAMES), name + ": twice the largest frame, 99 frames")
+        check(hd["ctype"] == 3 and hd["depth"] == 8 and hd["interlace"] == 0 and b"tRNS" in hd["tags"],
+              name + ": indexed with transparency, 8 bits, not interlaced")
+        frames = pngio.decode_rgba(path).reshape(FRAMES, 2 * fh, 2 * fw, 4)
+        for k in (k for k in lay.knobs if k.cap == cap):
+            own = frames[:, :2 * k.h, fw - k.w:fw + k.w]
+            check(own[:, [0, 0, -1, -1], [0, -1, 0, -1], 3].max() == 0, "%s for knob %d: frame corners transparent" % (name, k.number))
+        check(frames[:, int(2 * AXIS_Y), fw, 3].min() == 255, name + ": opaque at the axis")
+        for f, want in ((0, -135.0), (49, 0.0), (98, 135.0)):
+            # The dot at half resolution, where dot_angle measures it.
+            half = frames[f].reshape(fh, 2, fw, 2, 4).mean(axis=(1, 3)).round().astype(np.uint8)
+            a = dot_angle(half, fw / 2.0)
+            ok = a is not None and abs(((a - want) + 180.0) % 360.0 - 180.0) <= 3.0
+            check(ok, "%s frame %d: pointer at %s, want %.1f" % (name, f, a, want))
+    return total
+
+
 def regenerate_and_compare(lay):
     import generate
     with tempfile.TemporaryDirectory() as tmp:
@@ -207,9 +251,10 @@ def main():
     sizes["EditorBackground"], worst = check_background(lay)
     total = sum(sizes.values())
     check(1_500_000 <= total <= 2_600_000, "total %d bytes is about 2 MB" % total)
+    dense = check_dense(lay)
     if args.regenerate:
         regenerate_and_compare(lay)
-    print("total %d bytes; worst well offset %.2f px" % (total, worst))
+    print("total %d bytes at 1x, %d bytes at 2x; worst well offset %.2f px" % (total, dense, worst))
     print("%d failed" % len(failures) if failures else "all checks passed")
     return 1 if failures else 0
 

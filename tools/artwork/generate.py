@@ -1,6 +1,13 @@
-"""Draw the panel's eighteen images into src/resources.
+"""Draw the panel's eighteen images into src/resources, at 1x and at 2x.
 
-    /usr/bin/python3 tools/artwork/generate.py [--contact-sheet PATH] [--only NAME ...]
+    /usr/bin/python3 tools/artwork/generate.py [--contact-sheet PATH] [--only NAME ...] [--scale 1|2 ...]
+
+The 2x set is the same design drawn at twice the pixel density (every
+geometry is in panel pixels), for screens and zooms above 100 %; its files
+are named like the 1x ones with "_2x" before ".png", except the knobs: one
+strip per cap colour (KnobCapMaroon_2x.png, KnobCapBlue_2x.png,
+KnobCapGrey_2x.png) at the largest frame size, whose middle is every knob
+of that colour.
 
 Needs Debian's python3-cairo, python3-numpy, python3-pil, pngquant and
 fonts-dejavu-core / fonts-dejavu-extra. The same inputs give byte-identical
@@ -28,27 +35,56 @@ OUT_DIR = os.path.join(layout_mod.REPO, "src", "resources")
 DEFAULT_SHEET = "/tmp/lumarin-artwork/contact-sheet.png"
 
 
-def knob_strip_path(n):
-    return os.path.join(OUT_DIR, "KnobStrip%d.png" % n)
+def file_name(name, scale=1):
+    return name + ("_%dx" % scale if scale != 1 else "") + ".png"
 
 
-def generate(lay, only=None):
+def knob_strip_path(n, scale=1):
+    return os.path.join(OUT_DIR, file_name("KnobStrip%d" % n, scale))
+
+
+def generate(lay, only=None, scale=1):
+    """Draw the images at one scale; returns {file name: bytes}."""
     sizes = {}
     want = (lambda name: only is None or name in only)
     if want("EditorBackground"):
-        path = os.path.join(OUT_DIR, "EditorBackground.png")
-        pngio.write_truecolour(path, panel.render(lay))
-        sizes["EditorBackground"] = os.path.getsize(path)
+        path = os.path.join(OUT_DIR, file_name("EditorBackground", scale))
+        pngio.write_truecolour(path, panel.render(lay, scale))
+        sizes[os.path.basename(path)] = os.path.getsize(path)
     if want("SwitchStrip"):
-        path = os.path.join(OUT_DIR, "SwitchStrip.png")
-        sizes["SwitchStrip"] = pngio.write_indexed(path, switch.strip(), colours=255)
-    for k in sorted(lay.knobs, key=lambda k: k.number):
-        name = "KnobStrip%d" % k.number
+        path = os.path.join(OUT_DIR, file_name("SwitchStrip", scale))
+        sizes[os.path.basename(path)] = pngio.write_indexed(path, switch.strip(scale), colours=255)
+    if scale == 1:
+        for k in sorted(lay.knobs, key=lambda k: k.number):
+            name = "KnobStrip%d" % k.number
+            if not want(name):
+                continue
+            strip = knob.KnobRenderer(k.w, k.h, k.cap, scale).strip()
+            path = knob_strip_path(k.number, scale)
+            sizes[os.path.basename(path)] = pngio.write_indexed(path, strip)
+        return sizes
+    # At 2x the axis of every knob falls on a pixel edge, so knobs of one cap
+    # colour differ only in how much of the surround their frame shows: one
+    # strip per cap at the largest frame size holds them all (each knob's
+    # frame is the middle of it, from the top), a quarter of the bytes.
+    w, h = dense_frame_size(lay)
+    for cap in sorted({k.cap for k in lay.knobs}):
+        name = cap_strip_name(cap)
         if not want(name):
             continue
-        strip = knob.KnobRenderer(k.w, k.h, k.cap).strip()
-        sizes[name] = pngio.write_indexed(knob_strip_path(k.number), strip)
+        path = os.path.join(OUT_DIR, file_name(name, scale))
+        strip = knob.KnobRenderer(w, h, cap, scale).strip()
+        sizes[os.path.basename(path)] = pngio.write_indexed(path, strip)
     return sizes
+
+
+def dense_frame_size(lay):
+    """Frame size (in panel pixels) of the 2x cap strips: the largest knob's."""
+    return max(k.w for k in lay.knobs), max(k.h for k in lay.knobs)
+
+
+def cap_strip_name(cap):
+    return "KnobCap" + cap.capitalize()
 
 
 def _over(dst, src, x, y):
@@ -95,14 +131,17 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--contact-sheet", default=DEFAULT_SHEET)
     ap.add_argument("--only", nargs="*", help="image names to redraw (default: all)")
+    ap.add_argument("--scale", nargs="*", type=int, default=[1, 2], choices=[1, 2],
+                    help="which sets to draw (default: both)")
     args = ap.parse_args()
     lay = layout_mod.load()
     os.makedirs(OUT_DIR, exist_ok=True)
-    sizes = generate(lay, set(args.only) if args.only else None)
-    for name, size in sizes.items():
-        print("%-18s %8d bytes" % (name, size))
-    if not args.only:
-        print("%-18s %8d bytes" % ("total", sum(sizes.values())))
+    for scale in args.scale:
+        sizes = generate(lay, set(args.only) if args.only else None, scale)
+        for name, size in sizes.items():
+            print("%-22s %8d bytes" % (name, size))
+        if not args.only:
+            print("%-22s %8d bytes" % ("total at %dx" % scale, sum(sizes.values())))
     if args.contact_sheet:
         contact_sheet(lay, args.contact_sheet)
         print("contact sheet:", args.contact_sheet)

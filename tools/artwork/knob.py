@@ -12,7 +12,7 @@ import numpy as np
 
 from layout import AXIS_Y, FRAMES
 
-SS = 4  # supersampling factor per axis
+SS = 4  # samples per panel pixel and axis, whatever the image's scale
 
 BODY_RADIUS = 30.0      # outer edge of the knurled skirt
 TOP_RADIUS = 22.5       # where the skirt's slope meets the flat top ring
@@ -77,14 +77,22 @@ def _gaussian_blur(img, sigma):
 class KnobRenderer:
     """Renders the 99 frames of one knob strip of a given frame size and cap."""
 
-    def __init__(self, frame_w, frame_h, cap):
+    def __init__(self, frame_w, frame_h, cap, scale=1):
+        # Geometry stays in panel pixels; scale is how many image pixels
+        # each of them gets (2 for the set drawn on high-density screens).
         self.w, self.h = frame_w, frame_h
+        self.scale = scale
+        self.pw, self.ph = frame_w * scale, frame_h * scale
+        # Samples per panel pixel stay SS at every scale, so the 2x set costs
+        # what the 1x set does: each of its pixels gets SS / scale samples.
+        self.n = SS
+        self.ss = SS // scale
         self.cap = CAPS[cap]
         # Only the top of the frame holds the body; the shadow below it is
         # computed separately at final resolution.
-        self.body_rows = int(math.ceil(AXIS_Y + BODY_RADIUS + 1))
-        ys = (np.arange(self.body_rows * SS) + 0.5) / SS - AXIS_Y
-        xs = (np.arange(self.w * SS) + 0.5) / SS - self.w / 2.0
+        self.body_rows = int(math.ceil(AXIS_Y + BODY_RADIUS + 1)) * scale
+        ys = (np.arange(self.body_rows * self.ss) + 0.5) / self.n - AXIS_Y
+        xs = (np.arange(self.pw * self.ss) + 0.5) / self.n - self.w / 2.0
         self.dx, self.dy = np.meshgrid(xs, ys)
         self.r = np.hypot(self.dx, self.dy)
         self.rs = np.maximum(self.r, 1e-6)
@@ -125,15 +133,15 @@ class KnobRenderer:
 
     def _shadow(self):
         """Soft shadow of the body, offset to the lower right, as alpha (frame size)."""
-        s = SS
-        ys = (np.arange(self.h * s) + 0.5) / s - AXIS_Y - SHADOW_OFFSET[1]
-        xs = (np.arange(self.w * s) + 0.5) / s - self.w / 2.0 - SHADOW_OFFSET[0]
+        s, n = self.ss, self.n
+        ys = (np.arange(self.ph * s) + 0.5) / n - AXIS_Y - SHADOW_OFFSET[1]
+        xs = (np.arange(self.pw * s) + 0.5) / n - self.w / 2.0 - SHADOW_OFFSET[0]
         dx, dy = np.meshgrid(xs, ys)
-        disc = np.clip((BODY_RADIUS - 0.5 - np.hypot(dx, dy)) * s + 0.5, 0.0, 1.0)
-        disc = disc.reshape(self.h, s, self.w, s).mean(axis=(1, 3))
-        soft = _gaussian_blur(disc, SHADOW_SIGMA)
+        disc = np.clip((BODY_RADIUS - 0.5 - np.hypot(dx, dy)) * n + 0.5, 0.0, 1.0)
+        disc = disc.reshape(self.ph, s, self.pw, s).mean(axis=(1, 3))
+        soft = _gaussian_blur(disc, SHADOW_SIGMA * self.scale)
         # A tighter contact shadow right at the base.
-        contact = _gaussian_blur(disc, 1.0)
+        contact = _gaussian_blur(disc, 1.0 * self.scale)
         return np.clip(SHADOW_ALPHA * soft + 0.25 * contact, 0.0, 0.85)
 
     def frame(self, k):
@@ -176,7 +184,7 @@ class KnobRenderer:
         px = DOT_DISTANCE * math.sin(a)
         py = -DOT_DISTANCE * math.cos(a)
         dd = np.hypot(self.dx - px, self.dy - py)
-        dot_mask = np.clip((DOT_RADIUS - dd) * SS + 0.5, 0.0, 1.0)
+        dot_mask = np.clip((DOT_RADIUS - dd) * self.n + 0.5, 0.0, 1.0)
         albedo = albedo * (1.0 - dot_mask[..., None]) + DOT * dot_mask[..., None]
 
         # Grooves collect dirt and light less: a little occlusion.
@@ -197,19 +205,19 @@ class KnobRenderer:
 
         # Coverage: the scalloped silhouette of the knurled edge.
         edge = BODY_RADIUS - 0.55 * (1.0 - land)
-        cov = np.clip((edge - r) * SS + 0.5, 0.0, 1.0)
+        cov = np.clip((edge - r) * self.n + 0.5, 0.0, 1.0)
 
         # Box-filter down with premultiplied colour.
-        hh, ww = self.body_rows, self.w
-        prem = (rgb * cov[..., None]).reshape(hh, SS, ww, SS, 3).mean(axis=(1, 3))
-        cov_d = cov.reshape(hh, SS, ww, SS).mean(axis=(1, 3))
+        hh, ww = self.body_rows, self.pw
+        prem = (rgb * cov[..., None]).reshape(hh, self.ss, ww, self.ss, 3).mean(axis=(1, 3))
+        cov_d = cov.reshape(hh, self.ss, ww, self.ss).mean(axis=(1, 3))
 
-        out = np.zeros((self.h, self.w, 4))
+        out = np.zeros((self.ph, self.pw, 4))
         # Body over shadow (the shadow is black).
         sh = self.shadow.copy()
         out_a = sh.copy()
         out_a[:hh] = cov_d + sh[:hh] * (1.0 - cov_d)
-        out_rgb = np.zeros((self.h, self.w, 3))
+        out_rgb = np.zeros((self.ph, self.pw, 3))
         out_rgb[:hh] = prem
         safe = np.where(out_a > 1e-6, out_a, 1.0)
         out[..., :3] = np.clip(out_rgb / safe[..., None], 0.0, 1.0)

@@ -75,9 +75,12 @@ class Placer:
 
 
 class Panel:
-    def __init__(self, layout):
+    def __init__(self, layout, scale=1):
         self.layout = layout
-        self.c = raster.Canvas(layout.width, layout.height, SS, MAIN)
+        self.scale = scale
+        # SS samples per panel pixel at every scale: the 2x image gets SS / 2
+        # per pixel, and costs what the 1x one does.
+        self.c = raster.Canvas(layout.width, layout.height, SS, MAIN, out_scale=scale)
         self.seams = sections.seams(layout)
         self.placer = Placer(layout)
         self.rng = np.random.default_rng(20240611)
@@ -361,7 +364,8 @@ class Panel:
         h, w = rgb.shape[:2]
         rng = self.rng
         streak = rng.standard_normal((h, w + 64))
-        k = np.hanning(41)
+        # The strokes keep their length on the panel at every scale.
+        k = np.hanning(40 * self.scale + 1)
         k /= k.sum()
         streak = np.apply_along_axis(lambda r: np.convolve(r, k, mode="same"), 1, streak)[:, 32:32 + w]
         streak /= streak.std()
@@ -377,7 +381,7 @@ class Panel:
         for section in BAND_SECTIONS:
             p = self.c.polygon_mask(self.plate_polygon(section))
             m[p.slices] = np.maximum(m[p.slices], p.arr)
-        return raster.box_down(m, SS)
+        return raster.box_down(m, SS // self.scale)
 
     def render(self):
         self.base()
@@ -403,5 +407,5 @@ def _spiral(n):
     return out
 
 
-def render(layout):
-    return Panel(layout).render()
+def render(layout, scale=1):
+    return Panel(layout, scale).render()

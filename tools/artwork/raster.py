@@ -97,10 +97,12 @@ class Patch:
 
 
 class Canvas:
-    """An opaque RGB picture of w x h panel pixels, held at ss times that size."""
+    """An opaque RGB picture of w x h panel pixels, held at ss times that size
+    and delivered at out_scale times it (2 for the high-density set)."""
 
-    def __init__(self, w, h, ss, colour=(0.0, 0.0, 0.0)):
+    def __init__(self, w, h, ss, colour=(0.0, 0.0, 0.0), out_scale=1):
         self.w, self.h, self.ss = w, h, ss
+        self.out_scale = out_scale
         self.W, self.H = w * ss, h * ss
         self.rgb = np.empty((self.H, self.W, 3))
         self.rgb[:] = colour
@@ -245,7 +247,7 @@ class Canvas:
 
     def result(self):
         """Final-size RGB, 0..1."""
-        return np.clip(box_down(self.rgb, self.ss), 0.0, 1.0)
+        return np.clip(box_down(self.rgb, self.ss // self.out_scale), 0.0, 1.0)
 
 
 def rounded_rect(cr, x, y, w, h, r):

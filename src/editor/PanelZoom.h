@@ -1,0 +1,60 @@
+#pragma once
+
+#include "PanelLayout.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <array>
+
+/** How large the panel is shown: the user's zoom, 50 % to 200 % of the
+    panel's own 1024 × 209 pixels. The host's own scale (VST3 content scale,
+    LV2 ui:scaleFactor, the desktop's scale) multiplies it. */
+namespace PanelZoom
+{
+    constexpr float minimum  = 0.5f;
+    constexpr float maximum  = 2.0f;
+    constexpr float standard = 1.0f;
+
+    /** The choices of the panel's right-click menu, in percent. */
+    constexpr std::array<int, 7> menuPercentages { 50, 75, 100, 125, 150, 175, 200 };
+
+    /** A zoom brought into range; anything that is not a number reads as 100 %. */
+    inline float limited (float zoom) noexcept
+    {
+        if (! std::isfinite (zoom))
+            return standard;
+
+        return juce::jlimit (minimum, maximum, zoom);
+    }
+
+    /** The editor's size at a zoom, keeping the panel's proportions. The
+        height is rounded up, so the width sets the scale and the panel
+        fills the window across, with under a pixel to spare in height. */
+    inline juce::Point<int> sizeFor (float zoom) noexcept
+    {
+        return { juce::roundToInt ((float) PanelLayout::width * zoom),
+                 (int) std::ceil ((float) PanelLayout::height * zoom - 0.001f) };
+    }
+
+    /** The proportions a resizing window keeps: a hair wider than 1024 : 209,
+        because the framework's VST3 wrapper works the height out in 32-bit
+        float and rounds it up, and 1024 / (1024 / 209.0f) comes out just
+        above 209. */
+    constexpr double aspectRatio = (double) PanelLayout::width / ((double) PanelLayout::height - 0.001);
+
+    /** The scale at which the panel fits an editor of this size. A window
+        at most a pixel short of the panel's proportions (window sizes are
+        whole pixels, the panel's height at a zoom seldom is) is filled
+        across, the panel's last fraction of a row left out, rather than
+        leaving margins at the sides. */
+    inline float fittingScale (int width, int height) noexcept
+    {
+        const auto across = (double) width * 0.0009765625;
+        const auto down = (double) height / (double) PanelLayout::height;
+
+        if (across * (double) PanelLayout::height <= (double) height + 1.0)
+            return (float) across;
+
+        return (float) juce::jmin (down, across);
+    }
+}

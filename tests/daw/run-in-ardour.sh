@@ -1,0 +1,86 @@
+#!/bin/sh
+# The real-DAW test: the built bundles in Debian 12's Ardour 7, headless
+# (ardour7-lua on the "None (Dummy)" backend), as a user has them after the
+# install command, but in a private HOME so nothing of the user's is read or
+# written.
+#
+#   tests/daw/run-in-ardour.sh VST3_BUNDLE LV2_BUNDLE LUMARIN_BINARY
+#
+# For each format, ardour-session.lua inserts the plug-in, checks that
+# Ardour's controls show the defaults, loads every factory preset through
+# Ardour's own preset path and checks the values shown, changes programs
+# (VST3), sets a value through Ardour's control and saves; a second Ardour
+# opens the saved session and checks the value. Every Ardour run has a time
+# limit: a preset that hangs Ardour fails the test instead of stalling it.
+#
+# CTest runs it (label daw); exit status 0 when every check passed.
+# ARDOUR_TIMEOUT (default 180) bounds each Ardour run in seconds; DAW_FORMATS
+# (default "VST3 LV2") picks the formats.
+set -eu
+
+vst3_bundle="$1"
+lv2_bundle="$2"
+lumarin="$3"
+here="$(cd "$(dirname "$0")" && pwd)"
+ardour_timeout="${ARDOUR_TIMEOUT:-180}"
+formats="${DAW_FORMATS:-VST3 LV2}"
+
+command -v ardour7-lua >/dev/null || { echo "ardour7-lua is missing (./setup.sh installs ardour)" >&2; exit 1; }
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/lumarin-daw.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+
+export HOME="$work/home"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" XDG_DATA_HOME="$HOME/.local/share"
+export LD_LIBRARY_PATH="/usr/lib/ardour7${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+export LV2_PATH="$HOME/.lv2"
+export VST3_PATH="$HOME/.vst3"
+mkdir -p "$HOME/.vst3" "$HOME/.lv2"
+
+# The bundles and the factory presets where the install command puts them.
+# The copies keep the build's times: Ardour takes its scanner's record of a
+# bundle only when the record is newer than the module, to the second.
+cp -Rp "$vst3_bundle" "$HOME/.vst3/"
+cp -Rp "$lv2_bundle" "$HOME/.lv2/"
+"$lumarin" --plugin "$HOME/.vst3/Lumarin.vst3" preset save --factory-all "$HOME/.vst3/presets/Qorv/Lumarin" >/dev/null
+
+# What the plug-in really holds, as its own saved state: the factory
+# presets, a fresh instance and a fresh instance with MidGain at +6 dB
+# (0.75 on the 0..1 scale), the value the test sets through Ardour.
+expected="$work/expected"
+mkdir -p "$expected"
+cp "$HOME/.vst3/presets/Qorv/Lumarin/"*.vstpreset "$expected/"
+"$lumarin" --plugin "$HOME/.vst3/Lumarin.vst3" preset list | sed -n 's/^\([^ :][^:]*\): .*/\1/p' > "$expected/factory.txt"
+"$lumarin" --plugin "$HOME/.vst3/Lumarin.vst3" preset save "$expected/defaults.vstpreset" >/dev/null
+"$lumarin" --plugin "$HOME/.vst3/Lumarin.vst3" preset save "$expected/set.vstpreset" --set MidGain=6 >/dev/null
+
+# Ardour lists a VST3 plug-in once its scanner has described it.
+timeout 120 /usr/lib/ardour7/ardour-vst3-scanner -f "$HOME/.vst3/Lumarin.vst3" >"$work/scan.log" 2>&1 \
+    || { cat "$work/scan.log"; echo "FAIL: Ardour's VST3 scanner did not describe the bundle"; exit 1; }
+
+status=0
+
+run_ardour() {   # FORMAT PHASE
+    log="$work/$1-$2.log"
+    if FORMAT="$1" PHASE="$2" SESSION_DIR="$work/session-$1" EXPECTED="$expected" \
+        timeout --kill-after=10 "$ardour_timeout" stdbuf -oL ardour7-lua "$here/ardour-session.lua" >"$log" 2>&1; then
+        :
+    else
+        code=$?
+        [ $code -eq 124 ] && echo "FAIL $1 ($2): Ardour did not finish within $ardour_timeout s (hung?)"
+    fi
+    grep -E '^(ok|FAIL) ' "$log" || true
+    if ! grep -qx passed "$log"; then
+        echo "---- $1 ($2): Ardour's output"
+        grep -vE '^(ok|FAIL) ' "$log" | tail -n 30
+        status=1
+    fi
+}
+
+for format in $formats; do
+    run_ardour "$format" create
+    run_ardour "$format" reload
+done
+
+[ $status -eq 0 ] && echo "all checks passed in Ardour" || echo "some checks failed in Ardour"
+exit $status
