@@ -3,6 +3,13 @@
 -- paths, with what Ardour's controls then show compared against the values
 -- the plug-in really holds.
 --
+-- LV2: Ardour 7.3 shows a property control's value only once it set it
+-- itself (its PluginPropertyControl ignores the values the plug-in announces),
+-- so after insertion, a preset or a reload the controls show 0 whatever the
+-- plug-in holds. For LV2 the test reads instead what the plug-in holds from
+-- the session Ardour saves after each step: the plug-in's saved state, which
+-- the LV2 wrapper stores as the state property <urn:qorv:lumarin:StateString>.
+--
 -- Environment:
 --   FORMAT       VST3 or LV2
 --   SESSION_DIR  the session's folder
@@ -16,7 +23,8 @@
 --                session;
 --                "reload": open the saved session and check the set value.
 --
--- Prints "ok ..." and "FAIL ..." lines and, at the end, "passed" or "failed".
+-- Prints "ok ...", "FAIL ..." and "note ..." lines and, at the end, "passed"
+-- or "failed".
 
 local format = assert (os.getenv ("FORMAT"), "FORMAT?")
 local dir = assert (os.getenv ("SESSION_DIR"), "SESSION_DIR?")
@@ -26,6 +34,7 @@ local phase = os.getenv ("PHASE") or "create"
 local failures = 0
 local function ok (what) print ("ok   " .. format .. ": " .. what) end
 local function fail (what) failures = failures + 1; print ("FAIL " .. format .. ": " .. what) end
+local function note (what) print ("note " .. format .. ": " .. what) end
 
 -- A parameter name as a key that survives the formats' spellings
 -- ("LowFreq", "property-urn:qorv:lumarin:LowFreq", "Low Freq").
@@ -33,13 +42,17 @@ local function key (name)
   return (name:gsub ("^property%-urn:qorv:lumarin:", "")):lower ():gsub ("[^%w]", "")
 end
 
--- The parameter values a .vstpreset file holds: its saved state is the
--- plug-in's XML element with one attribute per parameter (normalised).
-local function values_in (file)
+local function read_file (file)
   local f = io.open (file, "rb")
   if not f then return nil end
   local text = f:read ("*a")
   f:close ()
+  return text
+end
+
+-- The parameter values in a saved state (or a .vstpreset file holding one):
+-- the plug-in's XML element with one attribute per parameter (normalised).
+local function values_of (text)
   local element = text:match ("<MYPLUGINSETTINGS (.-)/>")
   if not element then return nil end
   local values = {}
@@ -47,6 +60,11 @@ local function values_in (file)
     if name ~= "current_program" then values[key (name)] = tonumber (value) end
   end
   return values
+end
+
+local function values_in (file)
+  local text = read_file (file)
+  return text and values_of (text)
 end
 
 local function expected (name)
@@ -104,6 +122,76 @@ local function shown (c)
   return (c:get_value () - d.lower) / (d.upper - d.lower)
 end
 
+-- Bytes from the framework's MemoryBlock base64 text, as the LV2 wrapper
+-- stores the plug-in's state: "<byte count>.<characters>" in its own
+-- alphabet, each character six bits of the data, least significant first.
+local base64_alphabet = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+
+local function base64_bytes (text)
+  local size, chars = text:match ("^(%d+)%.(.*)$")
+  if not size then return nil end
+  size = tonumber (size)
+  local bytes, bits, count = {}, 0, 0
+  for i = 1, #chars do
+    local digit = base64_alphabet:find (chars:sub (i, i), 1, true)
+    if not digit then return nil end
+    bits = bits | ((digit - 1) << count)
+    count = count + 6
+    while count >= 8 and #bytes < size do
+      table.insert (bytes, string.char (bits & 0xff))
+      bits, count = bits >> 8, count - 8
+    end
+  end
+  if #bytes ~= size then return nil end
+  return table.concat (bytes)
+end
+
+-- What the LV2 plug-in holds: Ardour saves the session, which writes the
+-- plug-in's state to plugins/<insert id>/state<N>/state.ttl (the session
+-- file names the current one; an unchanged state keeps the previous folder).
+-- The state property's text decodes to the plug-in's saved state: a magic
+-- number, the XML's length (both 32-bit little-endian) and the XML.
+-- Returns the values, or nil and what went wrong.
+local function held_values ()
+  s:save_state ("", false, false, false, false, false)
+  local id = insert:to_stateful ():id ():to_s ()
+  local session_file = read_file (dir .. "/daw-test.ardour") or ""
+  local at = session_file:find ("<Processor id=\"" .. id .. "\"", 1, true)
+  local state_dir = at and session_file:match ("<lv2 [^>]*state%-dir=\"(state%d+)\"", at)
+  if not state_dir then return nil, "the saved session names no state folder for the plug-in" end
+  local ttl_file = dir .. "/plugins/" .. id .. "/" .. state_dir .. "/state.ttl"
+  local ttl = read_file (ttl_file)
+  if not ttl then return nil, "no " .. ttl_file end
+  local text = ttl:match ("<urn:qorv:lumarin:StateString>%s*\"([^\"]*)\"")
+  if not text then return nil, "no StateString property in " .. ttl_file end
+  local raw = base64_bytes (text)
+  if not raw or #raw < 9 then return nil, "the StateString property does not decode: " .. text:sub (1, 40) end
+  local magic, length = string.unpack ("<I4I4", raw)
+  if magic ~= 0x21324356 or length > #raw - 8 then return nil, "the decoded state is no saved state of the plug-in" end
+  local values = values_of (raw:sub (9, 8 + length))
+  if not values then return nil, "the decoded state holds no parameter values" end
+  return values
+end
+
+-- Compares what the plug-in holds (LV2, from the saved session) with a set
+-- of values: each of them and nothing else.
+local function check_held (what, want)
+  local held, why = held_values ()
+  if not held then fail (what .. ": " .. why); return end
+  local wrong = {}
+  for k, v in pairs (want) do
+    if not held[k] then
+      table.insert (wrong, k .. " is not in the saved state")
+    elseif math.abs (held[k] - v) > 2e-4 then
+      table.insert (wrong, string.format ("%s is %.5f, expected %.5f", k, held[k], v))
+    end
+  end
+  for k in pairs (held) do
+    if want[k] == nil then table.insert (wrong, "the saved state holds an unexpected " .. k) end
+  end
+  if #wrong == 0 then ok (what) else fail (what .. ": " .. table.concat (wrong, "; ")) end
+end
+
 -- Compares every control with a set of values. Ardour learns of a VST3
 -- preset's values when the plug-in's parameter restart reaches it, moments
 -- after the load returns, so this waits up to two seconds for them.
@@ -125,11 +213,33 @@ local function check (what, want)
   if #wrong == 0 then ok (what) else fail (what .. ": " .. table.concat (wrong, "; ")) end
 end
 
+-- One step's check: what Ardour's controls show (VST3) or what the plug-in
+-- holds in the session Ardour saves (LV2).
+local function check_step (shows, holds, want)
+  if format == "LV2" then check_held (holds, want) else check (shows, want) end
+end
+
 if phase == "reload" then
-  check ("the reloaded session shows the value set before saving", expected ("set"))
+  check_step ("the reloaded session shows the value set before saving",
+              "the reloaded session's plug-in holds the value set before saving", expected ("set"))
 else
   print (format .. ": " .. plugin:name () .. " by " .. plugin:maker () .. ", " .. count .. " automatable controls")
-  check ("the defaults show right after insertion", expected ("defaults"))
+  check_step ("the defaults show right after insertion",
+              "the plug-in holds the defaults right after insertion", expected ("defaults"))
+  if format == "LV2" then
+    -- Ardour's limitation, as observed here: not a check of the plug-in.
+    local shown_wrong, total = 0, 0
+    for k, v in pairs (expected ("defaults")) do
+      total = total + 1
+      if controls[k] and math.abs (shown (controls[k]) - v) > 2e-4 then shown_wrong = shown_wrong + 1 end
+    end
+    if shown_wrong > 0 then
+      note ("Ardour 7.3 shows a property control's value only once it set it itself: after insertion "
+            .. shown_wrong .. " of " .. total .. " controls do not show the value the plug-in holds")
+    else
+      note ("Ardour's property controls show the values the plug-in holds: the LV2 steps could check what they show")
+    end
+  end
 
   -- Every factory preset through Ardour's own preset path (the one its
   -- preset menu takes). A preset that hangs Ardour ends the run by the
@@ -145,7 +255,8 @@ else
     elseif not plugin:load_preset (preset) then
       fail ("Ardour could not load the preset \"" .. name .. "\"")
     else
-      check ("preset \"" .. name .. "\" loads and shows its values", expected (name))
+      check_step ("preset \"" .. name .. "\" loads and shows its values",
+                  "preset \"" .. name .. "\" loads: the plug-in holds its values", expected (name))
     end
   end
 
@@ -160,7 +271,8 @@ else
   elseif not plugin:load_preset (mine) then
     fail ("Ardour could not load the preset the user saved")
   else
-    check ("a preset saved from Ardour loads and shows its values (\"" .. last .. "\")", expected (last))
+    check_step ("a preset saved from Ardour loads and shows its values (\"" .. last .. "\")",
+                "a preset saved from Ardour loads: the plug-in holds its values (\"" .. last .. "\")", expected (last))
   end
 
   if format == "VST3" then
@@ -193,6 +305,9 @@ else
   mid_gain:set_value (d.lower + set_to * (d.upper - d.lower), PBD.GroupControlDisposition.NoGroup)
   ARDOUR.LuaAPI.usleep (500000)
   check ("a value set through Ardour's control shows", expected ("set"))
+  if format == "LV2" then
+    check_held ("the plug-in holds the value set through Ardour's control", expected ("set"))
+  end
   s:save_state ("", false, false, false, false, false)
 end
 

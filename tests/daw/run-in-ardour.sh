@@ -10,8 +10,11 @@
 # Ardour's controls show the defaults, loads every factory preset through
 # Ardour's own preset path and checks the values shown, changes programs
 # (VST3), sets a value through Ardour's control and saves; a second Ardour
-# opens the saved session and checks the value. Every Ardour run has a time
-# limit: a preset that hangs Ardour fails the test instead of stalling it.
+# opens the saved session and checks the value. Ardour 7.3 does not show an
+# LV2 property's value until it set it itself, so for LV2 the checks read what
+# the plug-in holds from the session Ardour saves after each step, and a note
+# records what Ardour's controls show. Every Ardour run has a time limit: a
+# preset that hangs Ardour fails the test instead of stalling it.
 #
 # CTest runs it (label daw); exit status 0 when every check passed.
 # ARDOUR_TIMEOUT (default 180) bounds each Ardour run in seconds; DAW_FORMATS
@@ -69,10 +72,10 @@ run_ardour() {   # FORMAT PHASE
         code=$?
         [ $code -eq 124 ] && echo "FAIL $1 ($2): Ardour did not finish within $ardour_timeout s (hung?)"
     fi
-    grep -E '^(ok|FAIL) ' "$log" || true
+    grep -E '^(ok|FAIL|note) ' "$log" || true
     if ! grep -qx passed "$log"; then
         echo "---- $1 ($2): Ardour's output"
-        grep -vE '^(ok|FAIL) ' "$log" | tail -n 30
+        grep -vE '^(ok|FAIL|note) ' "$log" | tail -n 30
         status=1
     fi
 }
