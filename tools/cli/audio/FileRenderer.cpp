@@ -28,19 +28,22 @@ RenderResult FileRenderer::render (const juce::File& input, const juce::File& ou
     const int channels = reader.numChannels();
     const double rate = reader.sampleRate();
 
+    // Whatever happens from here on, a setting that fails to apply included,
+    // the instance goes on the message thread: the framework's VST3 hosting
+    // tears an instance down in two halves, and a restart the plug-in asked
+    // for could otherwise run between them and find the instance half gone.
     std::unique_ptr<HostedPlugin> plugin;
-    runOnMessageThread ([&]
-    {
-        plugin = std::make_unique<HostedPlugin> (bundle, rate, channels, blockSize);
-        setting.applyTo (*plugin);
-    });
-
-    // Whatever happens below, the instance goes on the message thread.
     struct Release
     {
         std::unique_ptr<HostedPlugin>& p;
         ~Release() { runOnMessageThread ([this] { p.reset(); }); }
     } release { plugin };
+
+    runOnMessageThread ([&]
+    {
+        plugin = std::make_unique<HostedPlugin> (bundle, rate, channels, blockSize);
+        setting.applyTo (*plugin);
+    });
 
     AtomicOutput out (output, force, inputs);
     AudioFileWriter writer (out.temporary(), output, channels, rate, quality);
