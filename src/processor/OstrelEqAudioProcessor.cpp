@@ -1,7 +1,7 @@
 #include "OstrelEqAudioProcessor.h"
 
-#include "CoefficientDesign.h"
-#include "EqualiserKernel.h"
+#include "engine/CoefficientDesign.h"
+#include "engine/EqualiserKernel.h"
 #include "HostParameter.h"
 #include "ParameterText.h"
 #include "SavedState.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ChainSettings.h"
-#include "CoefficientExchange.h"
-#include "SectionChains.h"
+#include "engine/ChainSettings.h"
+#include "engine/CoefficientExchange.h"
+#include "engine/SectionChains.h"
 #include "ParameterStore.h"
-#include "ParameterTable.h"
+#include "dsp/ParameterTable.h"
 #include "ProgramSlot.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,6 +1,6 @@
 #include "ParameterText.h"
 
-#include "ParameterTable.h"
+#include "dsp/ParameterTable.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 
 #include <editor/OstrelEqAudioProcessorEditor.h>
 #include <editor/PanelLayout.h>
-#include <processor/ParameterTable.h>
+#include <dsp/ParameterTable.h>
 #include <resources/ImageData.h>
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include "ChainMemories.h"
 
 #include <processor/OstrelEqAudioProcessor.h>
-#include <processor/CoefficientDesign.h>
-#include <processor/ReferenceChain.h>
+#include <engine/CoefficientDesign.h>
+#include <engine/ReferenceChain.h>
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "CliError.h"
 #include "HostedPlugin.h"
 
-#include <processor/ParameterTable.h>
+#include <dsp/ParameterTable.h>
 
 #include <regex>
 

@@ -2,7 +2,7 @@
 // which knobs, the bell threshold, the switch rule, and stability at every
 // sample rate a host may run.
 
-#include <processor/CoefficientDesign.h>
+#include <engine/CoefficientDesign.h>
 
 #include <dsp/BellDesign.h>
 #include <dsp/FrequencyResponse.h>

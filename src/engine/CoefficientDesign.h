@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ChainSettings.h"
-#include "ParameterTable.h"
+#include "dsp/ParameterTable.h"
 
 #include <cstdint>
 

@@ -2,9 +2,9 @@
 // behaviour checked on both.
 
 #include "ChainMemories.h"
-#include "processor/EqualiserKernel.h"
-#include "processor/RandomSequence.h"
-#include "processor/ReferenceChain.h"
+#include "engine/EqualiserKernel.h"
+#include "engine/RandomSequence.h"
+#include "engine/ReferenceChain.h"
 
 #include <gtest/gtest.h>
 

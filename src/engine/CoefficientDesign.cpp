@@ -1,8 +1,8 @@
 #include "CoefficientDesign.h"
 
-#include "../dsp/BandResponseLookup.h"
-#include "../dsp/BellDesign.h"
-#include "../dsp/ShelfAndPassDesigns.h"
+#include "dsp/BandResponseLookup.h"
+#include "dsp/BellDesign.h"
+#include "dsp/ShelfAndPassDesigns.h"
 
 #include <cmath>
 

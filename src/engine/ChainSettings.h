@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../dsp/BiquadCoefficients.h"
+#include "dsp/BiquadCoefficients.h"
 
 /** The nine sections of one channel, in the order the audio callback runs
     them when all are switched in.
