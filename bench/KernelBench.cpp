@@ -50,6 +50,7 @@ namespace
         { "FastSse2", fastOn<KernelPath::sse2> },
         { "FastAvx", fastOn<KernelPath::avx> },
         { "FastAvx512", fastOn<KernelPath::avx512> },
+        { "FastPortable", fastOn<KernelPath::portable> },
     };
 
     ChainSettings design (bool extreme, double rate)

@@ -15,7 +15,9 @@
 #include <ostream>
 #include <string>
 #include <vector>
-#include <xmmintrin.h>
+#if defined (__SSE__)
+ #include <xmmintrin.h>
+#endif
 
 namespace
 {
@@ -38,23 +40,15 @@ namespace
         processBlockReference (c0, c1, n, s, r, i, o, seed);
     }
 
-    void runSse2 (float* c0, float* c1, int n, const ChainSettings& s,
-                  FilterSection (&r)[2][numSections], float (&i)[2], float (&o)[2], int64_t& seed)
+    template <KernelPath path>
+    void runOn (float* c0, float* c1, int n, const ChainSettings& s,
+                FilterSection (&r)[2][numSections], float (&i)[2], float (&o)[2], int64_t& seed)
     {
-        processBlockFastOn (KernelPath::sse2, c0, c1, n, s, r, i, o, seed);
+        processBlockFastOn (path, c0, c1, n, s, r, i, o, seed);
     }
 
-    void runAvx (float* c0, float* c1, int n, const ChainSettings& s,
-                 FilterSection (&r)[2][numSections], float (&i)[2], float (&o)[2], int64_t& seed)
-    {
-        processBlockFastOn (KernelPath::avx, c0, c1, n, s, r, i, o, seed);
-    }
-
-    void runAvx512 (float* c0, float* c1, int n, const ChainSettings& s,
-                    FilterSection (&r)[2][numSections], float (&i)[2], float (&o)[2], int64_t& seed)
-    {
-        processBlockFastOn (KernelPath::avx512, c0, c1, n, s, r, i, o, seed);
-    }
+    template <KernelPath path>
+    bool available() noexcept { return isKernelPathAvailable (path); }
 
     void runAutomatic (float* c0, float* c1, int n, const ChainSettings& s,
                        FilterSection (&r)[2][numSections], float (&i)[2], float (&o)[2], int64_t& seed)
@@ -62,18 +56,22 @@ namespace
         processBlockFast (c0, c1, n, s, r, i, o, seed);
     }
 
+    // Every path of the kernel, whatever this build's automatic choice: the
+    // portable one is always built, so the ordinary test run checks it too.
     const Implementation fastImplementations[] = {
-        { "Sse2", runSse2, everywhere },
-        { "Avx", runAvx, isAvxKernelAvailable },
-        { "Avx512", runAvx512, isAvx512KernelAvailable },
+        { "Portable", runOn<KernelPath::portable>, available<KernelPath::portable> },
+        { "Sse2", runOn<KernelPath::sse2>, available<KernelPath::sse2> },
+        { "Avx", runOn<KernelPath::avx>, available<KernelPath::avx> },
+        { "Avx512", runOn<KernelPath::avx512>, available<KernelPath::avx512> },
         { "Automatic", runAutomatic, everywhere },
     };
 
     const Implementation allImplementations[] = {
         { "Reference", runReference, everywhere },
-        { "Sse2", runSse2, everywhere },
-        { "Avx", runAvx, isAvxKernelAvailable },
-        { "Avx512", runAvx512, isAvx512KernelAvailable },
+        { "Portable", runOn<KernelPath::portable>, available<KernelPath::portable> },
+        { "Sse2", runOn<KernelPath::sse2>, available<KernelPath::sse2> },
+        { "Avx", runOn<KernelPath::avx>, available<KernelPath::avx> },
+        { "Avx512", runOn<KernelPath::avx512>, available<KernelPath::avx512> },
     };
 
     void PrintTo (const Implementation& implementation, std::ostream* os)
@@ -294,6 +292,7 @@ namespace
         }
     }
 
+   #if defined (__SSE__)   // the x86 control register
     TEST_P (FastKernelIdentity, SubnormalsAgreeWithAndWithoutFlushing)
     {
         const unsigned int savedControl = _mm_getcsr();
@@ -320,6 +319,8 @@ namespace
             ASSERT_TRUE (result) << "control mode " << mode;
         }
     }
+
+   #endif
 
     INSTANTIATE_TEST_SUITE_P (Kernel, FastKernelIdentity, ::testing::ValuesIn (fastImplementations), implementationName);
 
