@@ -89,10 +89,8 @@ namespace
     {
         ActiveSections active;
 
-        if (! settings.bypassed)
-            for (int s = 0; s < numSections; ++s)
-                if (settings.isSectionOn (s))
-                    active.index[active.count++] = s;
+        for (SectionMask bits = settings.activeSections(); bits != 0; bits &= bits - 1)
+            active.index[active.count++] = __builtin_ctz (bits);
 
         return active;
     }

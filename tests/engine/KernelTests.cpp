@@ -84,19 +84,16 @@ namespace
         return info.param.name;
     }
 
-    // The nine switches, in the order of the bits of a switch mask.
-    bool ChainSettings::* const switchFlags[] = {
-        &ChainSettings::bypassed,      &ChainSettings::passFiltersOn, &ChainSettings::lowCutOn,
-        &ChainSettings::highCutOn,     &ChainSettings::lowOn,         &ChainSettings::highOn,
-        &ChainSettings::lowMidOn,      &ChainSettings::midOn,         &ChainSettings::highMidOn,
-    };
-    constexpr int numSwitchMasks = 1 << (sizeof (switchFlags) / sizeof (switchFlags[0]));
-    constexpr int allSectionsOn = numSwitchMasks - 2;   // every switch but bypass
+    // A switch mask: bit 0 is bypass, bit s + 1 lets section s in. Every
+    // subset of sections, not only those the switches can reach, so the
+    // pipelines are checked at every length and position.
+    constexpr int numSwitchMasks = 1 << (numSections + 1);
+    constexpr int allSectionsOn = numSwitchMasks - 2;   // every section, no bypass
 
     void setSwitches (ChainSettings& settings, int mask)
     {
-        for (size_t i = 0; i < sizeof (switchFlags) / sizeof (switchFlags[0]); ++i)
-            settings.*switchFlags[i] = ((mask >> i) & 1) != 0;
+        settings.bypassed = (mask & 1) != 0;
+        settings.switchedIn = (SectionMask) (mask >> 1);
     }
 
     /** A stable section from a random pole pair (radius ≤ 0.995) and a random

@@ -287,44 +287,49 @@ TEST_F (ProcessorTest, OnlyExactlyOneTurnsASwitchOn)
         SCOPED_TRACE (c.value);
         processor.setParameter (20, c.value);    // LF_In
         EXPECT_EQ (processor.getParameter (20), c.value);
-        EXPECT_EQ (processor.getLatestSettings().lowOn, c.on);
+        EXPECT_EQ (processor.getLatestSettings().isSectionOn (lowShelfSection), c.on);
 
         processor.setParameterByName ("Bypass", c.value);
         EXPECT_EQ (processor.getLatestSettings().bypassed, c.on);
     }
 }
 
-TEST_F (ProcessorTest, EverySwitchDrivesItsOwnFlag)
+TEST_F (ProcessorTest, EverySwitchGatesItsOwnSections)
 {
-    struct Case { const char* name; bool ChainSettings::* flag; };
+    struct Case { const char* name; SectionMask sections; };
+    constexpr auto bit = [] (int section) { return SectionMask { 1 } << section; };
 
     const Case cases[] =
     {
-        { "Bypass",     &ChainSettings::bypassed },
-        { "LMF_In",     &ChainSettings::lowMidOn },
-        { "MF_In",      &ChainSettings::midOn },
-        { "HMF_In",     &ChainSettings::highMidOn },
-        { "LPHP_In",    &ChainSettings::passFiltersOn },
-        { "LF_In",      &ChainSettings::lowOn },
-        { "HF_In",      &ChainSettings::highOn },
-        { "Lowcut_In",  &ChainSettings::lowCutOn },
-        { "Highcut_In", &ChainSettings::highCutOn },
+        { "LMF_In",     bit (lowMidBellSection) },
+        { "MF_In",      bit (midBellSection) },
+        { "HMF_In",     bit (highMidBellSection) },
+        { "LPHP_In",    bit (highPassSection) | bit (lowPassSection) },
+        { "LF_In",      bit (lowShelfSection) | bit (lowBellSection) },
+        { "HF_In",      bit (highShelfSection) | bit (highBellSection) },
+        { "Lowcut_In",  bit (highPassSection) },
+        { "Highcut_In", bit (lowPassSection) },
     };
+
+    for (const auto& c : cases)
+        processor.setParameterByName (c.name, 1.0f);
+
+    const SectionMask all = processor.getLatestSettings().switchedIn;
+    EXPECT_EQ (all, (SectionMask { 1 } << numSections) - 1u);
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        processor.setParameterByName (c.name, 1.0f);
-        EXPECT_TRUE (processor.getLatestSettings().*c.flag);
-
         processor.setParameterByName (c.name, 0.0f);
-        const auto settings = processor.getLatestSettings();
-        EXPECT_FALSE (settings.*c.flag);
-
-        for (const auto& other : cases)
-            if (&other != &c)
-                EXPECT_EQ (settings.*other.flag, processor.getParameterByName (other.name) == 1.0f) << other.name;
+        EXPECT_EQ (processor.getLatestSettings().switchedIn, all & ~c.sections);
+        EXPECT_FALSE (processor.getLatestSettings().bypassed);
+        processor.setParameterByName (c.name, 1.0f);
     }
+
+    processor.setParameterByName ("Bypass", 1.0f);
+    EXPECT_TRUE (processor.getLatestSettings().bypassed);
+    EXPECT_EQ (processor.getLatestSettings().switchedIn, all);
+    EXPECT_EQ (processor.getLatestSettings().activeSections(), 0u);
 }
 
 TEST_F (ProcessorTest, OutgainSetsTheHeadGainFactor)
