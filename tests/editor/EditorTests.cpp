@@ -151,7 +151,7 @@ TEST_F (EditorTest, BuildsEverySwitchAndTheVersionLabel)
     // The version text is printed with the panel: a child of the content.
     auto* label = dynamic_cast<juce::Label*> (content()->getChildComponent (23));
     ASSERT_NE (label, nullptr);
-    EXPECT_EQ (label->getText(), "1.2.7");
+    EXPECT_EQ (label->getText(), LUMARIN_VERSION);
     EXPECT_EQ (label->getBounds(), juce::Rectangle<int> (9, 189, 50, 12));
     EXPECT_EQ (label->findColour (juce::Label::textColourId).getARGB(), 0xff262626u);
     EXPECT_EQ (label->getFont().getHeight(), 11.0f);

@@ -39,12 +39,12 @@ TEST_F (ProcessorTest, ReportsItsIdentity)
 
     EXPECT_STREQ (JucePlugin_Name, "Lumarin");
     EXPECT_STREQ (JucePlugin_Manufacturer, "Qorv");
-    EXPECT_STREQ (JucePlugin_VersionString, "1.2.7");
+    EXPECT_STREQ (JucePlugin_VersionString, LUMARIN_VERSION);
     EXPECT_STREQ (JucePlugin_Vst3Category, "Fx");
     EXPECT_EQ (JucePlugin_ManufacturerCode, 0x516f7276);   // 'Qorv'
     EXPECT_EQ (JucePlugin_PluginCode, 0x4f734571);         // 'OsEq'
     EXPECT_EQ (JucePlugin_IsSynth, 0);
-    EXPECT_EQ (JucePlugin_VersionCode, 0x10207);
+    EXPECT_EQ (JucePlugin_VersionCode, LUMARIN_VERSION_CODE);
     EXPECT_EQ (JUCE_VST3_CAN_REPLACE_VST2, 1);
 }
 
