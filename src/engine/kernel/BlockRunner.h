@@ -100,10 +100,11 @@ namespace KernelPipeline
     /** The whole block through one pipeline: the sample read for step t is
         written back at step t + lag, so working in place is safe.
 
-        Every frame's chain output passes one point, `finish`, on its way to
-        the all-pass: a fade between the outputs of two chains (old and new
-        switches or coefficients) belongs there, with a second pipeline
-        stepped beside the first. */
+        The pipeline is all runBlock knows of the sections (load, step,
+        stepMasked, afterFullSteps, store, lag). A fade between an old and a
+        new chain (switches, bypass, coefficients) is one more type with
+        those members: it steps both pipelines and mixes their outputs frame
+        by frame, and runBlock takes it in place of one. */
     template <class Path, class Pipeline>
     void runBlock (const SectionAccess& access, float* channel0, float* channel1, int numSamples,
                    float (&allpassLastInput)[2], float (&allpassLastOutput)[2], int64_t& randomSeed) noexcept
@@ -119,11 +120,6 @@ namespace KernelPipeline
         allpass.c = Frame::floats (access.settings.allpassCoefficient, access.settings.allpassCoefficient);
         allpass.lastInput = Frame::floats (allpassLastInput[0], stereo ? allpassLastInput[1] : 0.0f);
         allpass.lastOutput = Frame::floats (allpassLastOutput[0], stereo ? allpassLastOutput[1] : 0.0f);
-
-        const auto finish = [&] (typename Frame::Pair chainOutput, int frame)
-        {
-            allpass.run (chainOutput, channel0, channel1, frame);
-        };
 
         typename Path::Colouring colourer;
         colourer.prepare (stereo);
@@ -148,7 +144,7 @@ namespace KernelPipeline
             // registers instead of copying them.
             #pragma GCC unroll 2
             for (; i < count; ++i)
-                finish (pipeline.step (Frame::loadPair (coloured + 2 * i)), start + i - lag);
+                allpass.run (pipeline.step (Frame::loadPair (coloured + 2 * i)), channel0, channel1, start + i - lag);
         }
 
         // The steps at the block's end, where the later stages finish.
@@ -160,7 +156,7 @@ namespace KernelPipeline
             const auto y = pipeline.stepMasked (Frame::zeroPair(), t, numSamples);
 
             if (t >= lag)
-                finish (y, t - lag);
+                allpass.run (y, channel0, channel1, t - lag);
         }
 
         pipeline.store (access);

@@ -63,15 +63,12 @@ struct Avx512Lanes
 
     LUMARIN_AVX512_LANE static Pair top (Vector v) noexcept { return _mm512_extractf64x2_pd (v, 3); }
 
+    /** Each stage bit doubled, for the two channels' lanes. */
     LUMARIN_AVX512_LANE static Mask maskOf (unsigned stageBits) noexcept
     {
-        unsigned lanes = 0;
-
-        for (int s = 0; s < stages; ++s)
-            if ((stageBits >> s) & 1u)
-                lanes |= 3u << (2 * s);
-
-        return (Mask) lanes;
+        static constexpr unsigned char lanes[16] = { 0x00, 0x03, 0x0c, 0x0f, 0x30, 0x33, 0x3c, 0x3f,
+                                                     0xc0, 0xc3, 0xcc, 0xcf, 0xf0, 0xf3, 0xfc, 0xff };
+        return (Mask) lanes[stageBits & 15u];
     }
 
     LUMARIN_AVX512_LANE static Vector select (Mask m, Vector fresh, Vector old) noexcept

@@ -158,21 +158,26 @@ namespace KernelPipeline
             s of the register); the others keep their memories. */
         void stepStages (unsigned stageBits, Vector in) noexcept
         {
-            constexpr unsigned allStages = (1u << L::stages) - 1u;
             const Vector previous = y1;
 
-            if (stageBits == allStages)
+            // A register none of whose stages runs (not started, or finished)
+            // only passes its history on; otherwise the lanes are blended
+            // without a branch per pattern.
+            if (stageBits != 0)
             {
-                step (in);
-            }
-            else if (stageBits != 0)
-            {
-                const auto runs = L::maskOf (stageBits);
-                const Vector y = output (in);
-                x2 = L::select (runs, x1, x2);
-                x1 = L::select (runs, in, x1);
-                y2 = L::select (runs, y1, y2);
-                y1 = L::select (runs, y, y1);
+                if constexpr (L::stages == 1)
+                {
+                    step (in);
+                }
+                else
+                {
+                    const auto runs = L::maskOf (stageBits);
+                    const Vector y = output (in);
+                    x2 = L::select (runs, x1, x2);
+                    x1 = L::select (runs, in, x1);
+                    y2 = L::select (runs, y1, y2);
+                    y1 = L::select (runs, y, y1);
+                }
             }
 
             before = previous;
@@ -277,20 +282,21 @@ namespace KernelPipeline
         }
 
         /** The stages of a register that run in step t: those whose sample
-            t − skew·stage lies inside the block. */
+            t − skew·stage lies inside the block, a run of consecutive stages
+            found without a loop (these steps are a large part of a short
+            block). */
         static unsigned stagesRunning (int firstStage, int count, int t, int numSamples) noexcept
         {
-            unsigned bits = 0;
-
-            for (int s = 0; s < count; ++s)
+            const int u = t - skew * firstStage;
+            const auto floorBySkew = [] (int x) { return skew == 1 ? x : x >> 1; };   // arithmetic shift: floor
+            const int last = floorBySkew (u);                    // the highest stage with sample ≥ 0
+            const int first = floorBySkew (u - numSamples) + 1;  // the lowest with sample < numSamples
+            const auto upTo = [count] (int stage)                // stages 0..stage
             {
-                const int sample = t - skew * (firstStage + s);
+                return stage < 0 ? 0u : stage >= count - 1 ? (1u << count) - 1u : (2u << stage) - 1u;
+            };
 
-                if (sample >= 0 && sample < numSamples)
-                    bits |= 1u << s;
-            }
-
-            return bits;
+            return upTo (last) & ~upTo (first - 1);
         }
 
         /** A step at the block's start or end, where not every stage runs. */
