@@ -1,27 +1,39 @@
 #include "EqualiserKernel.h"
 
-// GCC 12's AVX-512 intrinsics start from an "undefined" register that its
-// flow analysis then reports as uninitialised (GCC bug 105593).
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#if defined (__GNUC__) && ! defined (__clang__)
+ // GCC 12's AVX-512 intrinsics start from an "undefined" register that its
+ // flow analysis then reports as uninitialised (GCC bug 105593).
+ #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
-// The generic templates pass wide vectors by value; they are only ever
-// inlined into the entry point of their path (below), never called across an
-// ABI boundary.
-#pragma GCC diagnostic ignored "-Wpsabi"
+ // The generic templates pass wide vectors by value; they are only ever
+ // inlined into the entry point of their path (below), never called across
+ // an ABI boundary.
+ #pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 
 #include "kernel/BlockRunner.h"
 #include "kernel/LanesPortable.h"
 
 #if defined (__x86_64__) && ! LUMARIN_PORTABLE_KERNEL
  #define LUMARIN_X86_KERNELS 1
- #include "kernel/LanesAvx512.h"
- #include "kernel/VectorDraws.h"
+ #include "kernel/LanesSse2.h"
 #else
  #define LUMARIN_X86_KERNELS 0
 #endif
 
-#include <type_traits>
+// The AVX and AVX-512 paths rely on GCC inlining the generic templates into
+// each path's entry point (flatten) before it checks the wide vectors' ABI;
+// clang checks first and rejects the templates, so its builds (the sanitizer
+// and fuzzing ones) have the portable and SSE2 paths only.
+#if LUMARIN_X86_KERNELS && ! defined (__clang__)
+ #define LUMARIN_WIDE_KERNELS 1
+ #include "kernel/LanesAvx512.h"
+ #include "kernel/VectorDraws.h"
+#else
+ #define LUMARIN_WIDE_KERNELS 0
+#endif
 
+#include <type_traits>
 
 // Each path's entry point inlines the whole chain (pipelines for every
 // section count, colouring, all-pass) into one function compiled for its
@@ -53,7 +65,9 @@ namespace
         template <int> using Tail = Sse2Lanes;
         using Colouring = DrawnColouring<Sse2Lanes>;
     };
+   #endif
 
+   #if LUMARIN_WIDE_KERNELS
     struct AvxPath
     {
         using Frame = Sse2Lanes;
@@ -104,6 +118,9 @@ namespace
 
    #if LUMARIN_X86_KERNELS
     LUMARIN_FLATTEN void runSse2 (LUMARIN_KERNEL_ARGS) noexcept { LUMARIN_RUN (Sse2Path); }
+   #endif
+
+   #if LUMARIN_WIDE_KERNELS
     __attribute__ ((target ("avx"))) LUMARIN_FLATTEN void runAvx (LUMARIN_KERNEL_ARGS) noexcept { LUMARIN_RUN (AvxPath); }
     LUMARIN_AVX512_TARGET LUMARIN_FLATTEN void runAvx512 (LUMARIN_KERNEL_ARGS) noexcept { LUMARIN_RUN (Avx512Path); }
    #endif
@@ -120,6 +137,8 @@ bool isKernelPathAvailable (KernelPath path) noexcept
         case KernelPath::portable:  return true;
        #if LUMARIN_X86_KERNELS
         case KernelPath::sse2:      return true;
+       #endif
+       #if LUMARIN_WIDE_KERNELS
         case KernelPath::avx:       return cpuHasAvx;
         case KernelPath::avx512:    return cpuHasAvx512;
        #endif
@@ -129,8 +148,10 @@ bool isKernelPathAvailable (KernelPath path) noexcept
 
 KernelPath automaticKernelPath() noexcept
 {
-   #if LUMARIN_X86_KERNELS
+   #if LUMARIN_WIDE_KERNELS
     return cpuHasAvx512 ? KernelPath::avx512 : cpuHasAvx ? KernelPath::avx : KernelPath::sse2;
+   #elif LUMARIN_X86_KERNELS
+    return KernelPath::sse2;
    #else
     return KernelPath::portable;
    #endif
@@ -154,13 +175,15 @@ void processBlockFastOn (KernelPath path,
 
     switch (path)
     {
-       #if LUMARIN_X86_KERNELS
+       #if LUMARIN_WIDE_KERNELS
         case KernelPath::avx512:
             runAvx512 (access, channel0, channel1, numSamples, allpassLastInput, allpassLastOutput, randomSeed);
             break;
         case KernelPath::avx:
             runAvx (access, channel0, channel1, numSamples, allpassLastInput, allpassLastOutput, randomSeed);
             break;
+       #endif
+       #if LUMARIN_X86_KERNELS
         case KernelPath::sse2:
             runSse2 (access, channel0, channel1, numSamples, allpassLastInput, allpassLastOutput, randomSeed);
             break;
