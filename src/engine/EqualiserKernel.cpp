@@ -11,45 +11,60 @@
  #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
-#include "kernel/BlockRunner.h"
-#include "kernel/LanesPortable.h"
+#include "FilterSection.h"
+#include "RandomSequence.h"
+#include "ReferenceChain.h"
+#include "kernel/SectionAccess.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <type_traits>
+#include <utility>
 
 #if defined (__x86_64__) && ! LUMARIN_PORTABLE_KERNEL
  #define LUMARIN_X86_KERNELS 1
- #include "kernel/LanesSse2.h"
+ #include <immintrin.h>
 #else
  #define LUMARIN_X86_KERNELS 0
 #endif
 
-// The AVX and AVX-512 paths rely on GCC inlining the generic templates into
-// each path's entry point (flatten) before it checks the wide vectors' ABI;
-// clang checks first and rejects the templates, so its builds (the sanitizer
-// and fuzzing ones) have the portable and SSE2 paths only.
-#if LUMARIN_X86_KERNELS && ! defined (__clang__)
- #define LUMARIN_WIDE_KERNELS 1
- #include "kernel/LanesAvx512.h"
- #include "kernel/VectorDraws.h"
+/*  Each path is the kernel's templates (src/engine/kernel) over its lanes,
+    included into a namespace of its own and compiled for its instruction set
+    as a whole, so that nothing of one path is shared with, or inlined into,
+    another. Its entry point inlines the whole chain (pipelines for every
+    section count, colouring, all-pass) into one function.
+
+    A path: the lanes of one frame (gain, colouring, all-pass, a single
+    section), the wide lanes the sections share registers in, the lanes of a
+    narrower tail register for Tail<stages> left over after the wide ones, and
+    the colouring's draws.
+*/
+#define LUMARIN_PRAGMA(text) _Pragma (#text)
+
+#if defined (__clang__)
+ #define LUMARIN_BEGIN_TARGET(isa) LUMARIN_PRAGMA (clang attribute push (__attribute__ ((target (isa))), apply_to = function))
+ #define LUMARIN_END_TARGET        LUMARIN_PRAGMA (clang attribute pop)
 #else
- #define LUMARIN_WIDE_KERNELS 0
+ #define LUMARIN_BEGIN_TARGET(isa) LUMARIN_PRAGMA (GCC push_options) LUMARIN_PRAGMA (GCC target (isa))
+ #define LUMARIN_END_TARGET        LUMARIN_PRAGMA (GCC pop_options)
 #endif
 
-#include <type_traits>
-
-// Each path's entry point inlines the whole chain (pipelines for every
-// section count, colouring, all-pass) into one function compiled for its
-// instruction set.
 #define LUMARIN_FLATTEN __attribute__ ((flatten))
 
-using namespace KernelPipeline;
+#define LUMARIN_KERNEL_ARGS  const KernelSections::SectionAccess& access, float* channel0, float* channel1, int numSamples, \
+                             float (&allpassLastInput)[2], float (&allpassLastOutput)[2], int64_t& randomSeed
+#define LUMARIN_RUN(path) runPath<path> (access, channel0, channel1, numSamples, \
+                                         allpassLastInput, allpassLastOutput, randomSeed)
 
-namespace
+namespace PortableKernel
 {
-    /*  A path: the lanes of one frame (gain, colouring, all-pass, a single
-        section), the wide lanes the sections share registers in, the lanes
-        of a narrower tail register for Tail<stages> left over after the wide
-        ones, and the colouring's draws. */
+    #include "kernel/LanesPortable.h"
+    #include "kernel/SectionPipeline.h"
+    #include "kernel/BlockRunner.h"
 
-    struct PortablePath
+    using namespace KernelPipeline;
+
+    struct Path
     {
         using Frame = PortableLanes;
         using Wide = PortableLanes;
@@ -57,18 +72,40 @@ namespace
         using Colouring = DrawnColouring<PortableLanes>;
     };
 
-   #if LUMARIN_X86_KERNELS
-    struct Sse2Path
+    LUMARIN_FLATTEN void run (LUMARIN_KERNEL_ARGS) noexcept { LUMARIN_RUN (Path); }
+}
+
+#if LUMARIN_X86_KERNELS
+namespace Sse2Kernel
+{
+    #include "kernel/LanesSse2.h"
+    #include "kernel/SectionPipeline.h"
+    #include "kernel/BlockRunner.h"
+
+    using namespace KernelPipeline;
+
+    struct Path
     {
         using Frame = Sse2Lanes;
         using Wide = Sse2Lanes;
         template <int> using Tail = Sse2Lanes;
         using Colouring = DrawnColouring<Sse2Lanes>;
     };
-   #endif
 
-   #if LUMARIN_WIDE_KERNELS
-    struct AvxPath
+    LUMARIN_FLATTEN void run (LUMARIN_KERNEL_ARGS) noexcept { LUMARIN_RUN (Path); }
+}
+
+LUMARIN_BEGIN_TARGET ("avx")
+namespace AvxKernel
+{
+    #include "kernel/LanesSse2.h"
+    #include "kernel/LanesAvx.h"
+    #include "kernel/SectionPipeline.h"
+    #include "kernel/BlockRunner.h"
+
+    using namespace KernelPipeline;
+
+    struct Path
     {
         using Frame = Sse2Lanes;
         using Wide = AvxLanes;
@@ -76,7 +113,23 @@ namespace
         using Colouring = DrawnColouring<Sse2Lanes>;
     };
 
-    struct Avx512Path
+    LUMARIN_FLATTEN void run (LUMARIN_KERNEL_ARGS) noexcept { LUMARIN_RUN (Path); }
+}
+LUMARIN_END_TARGET
+
+LUMARIN_BEGIN_TARGET ("avx2,avx512f,avx512dq,avx512vl")
+namespace Avx512Kernel
+{
+    #include "kernel/LanesSse2.h"
+    #include "kernel/LanesAvx.h"
+    #include "kernel/LanesAvx512.h"
+    #include "kernel/SectionPipeline.h"
+    #include "kernel/BlockRunner.h"
+    #include "kernel/VectorDraws.h"
+
+    using namespace KernelPipeline;
+
+    struct Path
     {
         using Frame = Sse2Lanes;
         using Wide = Avx512Lanes;
@@ -84,6 +137,17 @@ namespace
         using Colouring = VectorDrawColouring;
     };
 
+    LUMARIN_FLATTEN void run (LUMARIN_KERNEL_ARGS) noexcept { LUMARIN_RUN (Path); }
+}
+LUMARIN_END_TARGET
+#endif
+
+#undef LUMARIN_RUN
+#undef LUMARIN_KERNEL_ARGS
+
+namespace
+{
+   #if LUMARIN_X86_KERNELS
     const bool cpuHasAvx = []
     {
         __builtin_cpu_init();
@@ -99,6 +163,9 @@ namespace
     }();
    #endif
 
+    using KernelSections::ActiveSections;
+    using KernelSections::SectionAccess;
+
     ActiveSections findActiveSections (const ChainSettings& settings) noexcept
     {
         ActiveSections active;
@@ -109,24 +176,6 @@ namespace
         return active;
     }
 
-    #define LUMARIN_KERNEL_ARGS  const SectionAccess& access, float* channel0, float* channel1, int numSamples, \
-                                 float (&allpassLastInput)[2], float (&allpassLastOutput)[2], int64_t& randomSeed
-    #define LUMARIN_RUN(path) runPath<path> (access, channel0, channel1, numSamples, \
-                                             allpassLastInput, allpassLastOutput, randomSeed)
-
-    LUMARIN_FLATTEN void runPortable (LUMARIN_KERNEL_ARGS) noexcept { LUMARIN_RUN (PortablePath); }
-
-   #if LUMARIN_X86_KERNELS
-    LUMARIN_FLATTEN void runSse2 (LUMARIN_KERNEL_ARGS) noexcept { LUMARIN_RUN (Sse2Path); }
-   #endif
-
-   #if LUMARIN_WIDE_KERNELS
-    __attribute__ ((target ("avx"))) LUMARIN_FLATTEN void runAvx (LUMARIN_KERNEL_ARGS) noexcept { LUMARIN_RUN (AvxPath); }
-    LUMARIN_AVX512_TARGET LUMARIN_FLATTEN void runAvx512 (LUMARIN_KERNEL_ARGS) noexcept { LUMARIN_RUN (Avx512Path); }
-   #endif
-
-    #undef LUMARIN_RUN
-    #undef LUMARIN_KERNEL_ARGS
 }
 
 bool isKernelPathAvailable (KernelPath path) noexcept
@@ -138,7 +187,7 @@ bool isKernelPathAvailable (KernelPath path) noexcept
        #if LUMARIN_X86_KERNELS
         case KernelPath::sse2:      return true;
        #endif
-       #if LUMARIN_WIDE_KERNELS
+       #if LUMARIN_X86_KERNELS
         case KernelPath::avx:       return cpuHasAvx;
         case KernelPath::avx512:    return cpuHasAvx512;
        #endif
@@ -148,7 +197,7 @@ bool isKernelPathAvailable (KernelPath path) noexcept
 
 KernelPath automaticKernelPath() noexcept
 {
-   #if LUMARIN_WIDE_KERNELS
+   #if LUMARIN_X86_KERNELS
     return cpuHasAvx512 ? KernelPath::avx512 : cpuHasAvx ? KernelPath::avx : KernelPath::sse2;
    #elif LUMARIN_X86_KERNELS
     return KernelPath::sse2;
@@ -175,21 +224,21 @@ void processBlockFastOn (KernelPath path,
 
     switch (path)
     {
-       #if LUMARIN_WIDE_KERNELS
+       #if LUMARIN_X86_KERNELS
         case KernelPath::avx512:
-            runAvx512 (access, channel0, channel1, numSamples, allpassLastInput, allpassLastOutput, randomSeed);
+            Avx512Kernel::run (access, channel0, channel1, numSamples, allpassLastInput, allpassLastOutput, randomSeed);
             break;
         case KernelPath::avx:
-            runAvx (access, channel0, channel1, numSamples, allpassLastInput, allpassLastOutput, randomSeed);
+            AvxKernel::run (access, channel0, channel1, numSamples, allpassLastInput, allpassLastOutput, randomSeed);
             break;
        #endif
        #if LUMARIN_X86_KERNELS
         case KernelPath::sse2:
-            runSse2 (access, channel0, channel1, numSamples, allpassLastInput, allpassLastOutput, randomSeed);
+            Sse2Kernel::run (access, channel0, channel1, numSamples, allpassLastInput, allpassLastOutput, randomSeed);
             break;
        #endif
         default:
-            runPortable (access, channel0, channel1, numSamples, allpassLastInput, allpassLastOutput, randomSeed);
+            PortableKernel::run (access, channel0, channel1, numSamples, allpassLastInput, allpassLastOutput, randomSeed);
             break;
     }
 }

@@ -1,13 +1,6 @@
-#pragma once
-
-#include "SectionPipeline.h"
-
-#include "engine/RandomSequence.h"
-#include "engine/ReferenceChain.h"
-
-#include <algorithm>
-#include <cstdint>
-#include <utility>
+// Included by EqualiserKernel.cpp inside each path's namespace, compiled for
+// that path's instruction set: no include guard, and the headers it needs are
+// included there first.
 
 /*  One block through the chain, written once for every path (see
     EqualiserKernel.cpp): gain, draws and colouring ahead in chunks, the

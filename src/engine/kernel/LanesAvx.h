@@ -1,13 +1,9 @@
-#pragma once
+// Included by EqualiserKernel.cpp inside each path's namespace, compiled for
+// that path's instruction set: no include guard, and the headers it needs are
+// included there first.
 
-#include "LanesSse2.h"
-
-#include <immintrin.h>
-
-// Compiled for AVX whatever the build's target: the kernel chooses the path
-// at run time. These members are not forced inline (the compiler would check
-// that inside the generic templates, built for the baseline); the path's entry
-// point flattens everything into one function built for AVX instead.
+// Compiled for AVX whatever the build's target, like everything of the AVX
+// path (EqualiserKernel.cpp); the kernel chooses the path at run time.
 #define LUMARIN_AVX_LANE inline __attribute__ ((target ("avx")))
 
 /** AVX lanes: two consecutive sections of both channels per 256-bit

@@ -1,8 +1,6 @@
-#pragma once
-
-#include "LanesAvx.h"
-
-#include <immintrin.h>
+// Included by EqualiserKernel.cpp inside each path's namespace, compiled for
+// that path's instruction set: no include guard, and the headers it needs are
+// included there first.
 
 // As LanesAvx.h, for the AVX-512 subsets the path needs.
 #define LUMARIN_AVX512_TARGET __attribute__ ((target ("avx2,avx512f,avx512dq,avx512vl")))

@@ -1,4 +1,6 @@
-#pragma once
+// Included by EqualiserKernel.cpp inside each path's namespace, compiled for
+// that path's instruction set: no include guard, and the headers it needs are
+// included there first.
 
 /** Portable lanes: one section of both channels per register, in the
     compiler's generic vectors of two doubles (two floats for the all-pass).

@@ -1,6 +1,6 @@
-#pragma once
-
-#include <emmintrin.h>
+// Included by EqualiserKernel.cpp inside each path's namespace, compiled for
+// that path's instruction set: no include guard, and the headers it needs are
+// included there first.
 
 #define LUMARIN_LANE inline __attribute__ ((always_inline))
 
@@ -10,8 +10,8 @@
 
     The members are the only instruction-set specific part of the kernel's
     arithmetic; what they compute is written once in the pipeline templates.
-    Inside the wider paths' entry points they are compiled with the wider
-    instruction set (see LanesAvx.h).
+    The wider paths include them too, compiled with their own instruction
+    set.
 */
 struct Sse2Lanes
 {

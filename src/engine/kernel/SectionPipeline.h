@@ -1,7 +1,6 @@
-#pragma once
-
-#include "engine/ChainSettings.h"
-#include "engine/FilterSection.h"
+// Included by EqualiserKernel.cpp inside each path's namespace, compiled for
+// that path's instruction set: no include guard, and the headers it needs are
+// included there first.
 
 /*  The switched-in sections of both channels as a skewed pipeline, written
     once over a lane type L (LanesSse2.h, LanesAvx.h, LanesAvx512.h,
@@ -26,49 +25,7 @@
 */
 namespace KernelPipeline
 {
-    /** The sections that run this block, in the order they run. */
-    struct ActiveSections
-    {
-        int index[numSections];
-        int count = 0;
-    };
-
-    // Stand in for the records, coefficients and input of a lane or slot with
-    // nothing to work on; never written.
-    inline const FilterSection silentSection {};
-    inline const BiquadCoefficients silentCoefficients {};
-
-    /** Everything a pipeline needs to find its records. */
-    struct SectionAccess
-    {
-        const ChainSettings& settings;
-        FilterSection (&sections)[2][numSections];
-        const ActiveSections& active;
-        bool stereo;
-
-        const BiquadCoefficients& coefficients (int stage, int numStages) const noexcept
-        {
-            return stage < numStages ? settings.sections[active.index[stage]] : silentCoefficients;
-        }
-
-        const FilterSection& memory (int stage, int numStages, int channel) const noexcept
-        {
-            return stage < numStages && (channel == 0 || stereo) ? sections[channel][active.index[stage]]
-                                                                 : silentSection;
-        }
-
-        void storeMemory (int stage, int channel, double x1, double x2, double y1, double y2) const noexcept
-        {
-            if (channel == 0 || stereo)
-            {
-                FilterSection& m = sections[channel][active.index[stage]];
-                m.x1 = x1;
-                m.x2 = x2;
-                m.y1 = y1;
-                m.y2 = y2;
-            }
-        }
-    };
+    using namespace KernelSections;
 
     //==========================================================================
     /** One register of sections: L::stages consecutive stages of both
@@ -85,40 +42,45 @@ namespace KernelPipeline
         Vector x1, x2, y1, y2;
         Vector before;   ///< y1 as it was before the last masked step
 
-        void load (const SectionAccess& access, int firstStage, int numStages) noexcept
+        /** A register of one coefficient, the same in both channels' lanes. */
+        static Vector coefficients (const SectionAccess& access, int firstStage, int numStages,
+                                    double BiquadCoefficients::* field) noexcept
         {
-            using P = typename L::PairLanes;
             Pair pieces[L::stages];
 
-            const auto coefficient = [&] (double BiquadCoefficients::* field)
+            for (int s = 0; s < L::stages; ++s)
             {
-                for (int s = 0; s < L::stages; ++s)
-                {
-                    const double c = access.coefficients (firstStage + s, numStages).*field;
-                    pieces[s] = P::pair (c, c);
-                }
+                const double c = access.coefficients (firstStage + s, numStages).*field;
+                pieces[s] = L::PairLanes::pair (c, c);
+            }
 
-                return L::fromPairs (pieces);
-            };
+            return L::fromPairs (pieces);
+        }
 
-            const auto memory = [&] (double FilterSection::* field)
-            {
-                for (int s = 0; s < L::stages; ++s)
-                    pieces[s] = P::pair (access.memory (firstStage + s, numStages, 0).*field,
-                                         access.memory (firstStage + s, numStages, 1).*field);
+        /** A register of one memory, each channel's in its lane. */
+        static Vector memories (const SectionAccess& access, int firstStage, int numStages,
+                                double FilterSection::* field) noexcept
+        {
+            Pair pieces[L::stages];
 
-                return L::fromPairs (pieces);
-            };
+            for (int s = 0; s < L::stages; ++s)
+                pieces[s] = L::PairLanes::pair (access.memory (firstStage + s, numStages, 0).*field,
+                                                access.memory (firstStage + s, numStages, 1).*field);
 
-            b0 = coefficient (&BiquadCoefficients::b0);
-            b1 = coefficient (&BiquadCoefficients::b1);
-            b2 = coefficient (&BiquadCoefficients::b2);
-            a1 = coefficient (&BiquadCoefficients::a1);
-            a2 = coefficient (&BiquadCoefficients::a2);
-            x1 = memory (&FilterSection::x1);
-            x2 = memory (&FilterSection::x2);
-            y1 = memory (&FilterSection::y1);
-            y2 = memory (&FilterSection::y2);
+            return L::fromPairs (pieces);
+        }
+
+        void load (const SectionAccess& access, int firstStage, int numStages) noexcept
+        {
+            b0 = coefficients (access, firstStage, numStages, &BiquadCoefficients::b0);
+            b1 = coefficients (access, firstStage, numStages, &BiquadCoefficients::b1);
+            b2 = coefficients (access, firstStage, numStages, &BiquadCoefficients::b2);
+            a1 = coefficients (access, firstStage, numStages, &BiquadCoefficients::a1);
+            a2 = coefficients (access, firstStage, numStages, &BiquadCoefficients::a2);
+            x1 = memories (access, firstStage, numStages, &FilterSection::x1);
+            x2 = memories (access, firstStage, numStages, &FilterSection::x2);
+            y1 = memories (access, firstStage, numStages, &FilterSection::y1);
+            y2 = memories (access, firstStage, numStages, &FilterSection::y2);
             before = y2;
         }
 

@@ -1,12 +1,6 @@
-#pragma once
-
-#include "BlockRunner.h"
-#include "LanesAvx512.h"
-
-#include "engine/RandomSequence.h"
-
-#include <algorithm>
-#include <cstdint>
+// Included by EqualiserKernel.cpp inside each path's namespace, compiled for
+// that path's instruction set: no include guard, and the headers it needs are
+// included there first.
 
 /*  The colouring of the AVX-512 path: the draws come from vector generator
     streams and the polynomial (colour, written once in BlockRunner.h) runs
