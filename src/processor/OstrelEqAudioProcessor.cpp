@@ -1,6 +1,5 @@
 #include "OstrelEqAudioProcessor.h"
 
-#include "engine/CoefficientDesign.h"
 #include "engine/EqualiserKernel.h"
 #include "HostParameter.h"
 #include "ParameterText.h"
@@ -184,7 +183,7 @@ void OstrelEqAudioProcessor::storeValue (int index, double value)
 
 void OstrelEqAudioProcessor::noteChanged (std::uint32_t changedBits) noexcept
 {
-    pendingChanges.fetch_or (changedBits);
+    updater.noteChanged (changedBits);
 }
 
 //==============================================================================
@@ -330,7 +329,7 @@ void OstrelEqAudioProcessor::setStateInformation (const void* data, int sizeInBy
 //==============================================================================
 float OstrelEqAudioProcessor::getDesignSampleRate() const
 {
-    return sampleRate.load();
+    return updater.getSampleRate();
 }
 
 void OstrelEqAudioProcessor::setRandomSeed (juce::int64 seed)
@@ -340,100 +339,19 @@ void OstrelEqAudioProcessor::setRandomSeed (juce::int64 seed)
 
 void OstrelEqAudioProcessor::updateFilters (float newSampleRate)
 {
-    sampleRate.store (newSampleRate);
-    noteChanged (rateChange);
+    updater.setSampleRate (newSampleRate);
     redesignAndBroadcast();
 }
 
 void OstrelEqAudioProcessor::redesignAndBroadcast()
 {
-    redesignFromStore();
+    updater.update (parameters);
     sendChangeMessage();
-}
-
-// Combining update: the thread that holds updaterBusy designs until no change
-// is pending; a thread that finds the flag taken returns at once and leaves
-// its change to the holder. So no thread waits, and once changes stop the
-// published set is the one designed from the final values. The argument
-// needs the default sequentially consistent atomics: a writer sets its
-// pending bit before it tries the flag, the holder clears the flag before it
-// looks at the pending bits again.
-bool OstrelEqAudioProcessor::takeUpdater() noexcept
-{
-    bool expected = false;
-    return updaterBusy.compare_exchange_strong (expected, true);
-}
-
-bool OstrelEqAudioProcessor::releaseUpdater() noexcept
-{
-    updaterBusy.store (false);
-    return pendingChanges.load() != 0;
-}
-
-void OstrelEqAudioProcessor::redesignFromStore() noexcept
-{
-    while (takeUpdater())
-    {
-        designPending();
-
-        if (! releaseUpdater())
-            return;
-    }
-}
-
-void OstrelEqAudioProcessor::designPending() noexcept
-{
-    // Only what the changes since the last design reach is designed again:
-    // the sections that read a changed value, the head gain, the switches.
-    // Every design is a pure function of the values, so the set equals a
-    // fresh full design of the current values. A value written after it is
-    // read here sets its bit again, and the holder comes round once more.
-    const auto changed = pendingChanges.exchange (0);
-
-    if (changed == 0)
-        return;
-
-    for (auto bits = changed & allParameters; bits != 0; bits &= bits - 1)
-    {
-        const int i = __builtin_ctz (bits);
-        designedValues[i] = parameters.get (i);
-    }
-
-    const float rate = sampleRate.load();
-    SectionMask stale = rate != designedRate ? (1u << numSections) - 1u : 0u;
-
-    for (auto bits = changed & allParameters; bits != 0; bits &= bits - 1)
-        stale |= sectionsReading (__builtin_ctz (bits));
-
-    for (auto bits = stale; bits != 0; bits &= bits - 1)
-    {
-        const int s = __builtin_ctz (bits);
-        latestSettings.sections[s] = designSection (s, designedValues, rate);
-    }
-
-    if ((changed & (1u << ParameterTable::outgain)) != 0)
-        latestSettings.outputGain = designOutputGain (designedValues);
-
-    if ((changed & switchParameters) != 0)
-        designSwitches (designedValues, latestSettings);
-
-    designedRate = rate;
-    exchange.publish (latestSettings);
 }
 
 ChainSettings OstrelEqAudioProcessor::getLatestSettings()
 {
-    // Off the audio thread only: this one may wait for the designing thread.
-    while (! takeUpdater())
-        std::this_thread::yield();
-
-    designPending();
-    const auto settings = latestSettings;
-
-    if (releaseUpdater())
-        redesignFromStore();
-
-    return settings;
+    return updater.latest (parameters);
 }
 
 //==============================================================================
@@ -523,7 +441,7 @@ void OstrelEqAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         return;
 
     // New coefficients, old memories: each section continues from its state.
-    exchange.fetch (active);
+    updater.fetch (active);
 
     auto* left  = buffer.getWritePointer (0);
     auto* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;

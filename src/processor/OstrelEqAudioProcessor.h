@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/ChainSettings.h"
-#include "engine/CoefficientExchange.h"
+#include "engine/CoefficientUpdater.h"
 #include "engine/SectionChains.h"
 #include "ParameterStore.h"
 #include "dsp/ParameterTable.h"
@@ -136,9 +136,8 @@ private:
     //==============================================================================
     void storeValue (int index, double value);
 
-    /** Every write to the values or the rate calls this with what it wrote
-        (bit i = parameter i, rateChange for the rate); the update designs
-        what the bits reach. */
+    /** Every write to the values calls this with what it wrote (bit i =
+        parameter i); the update designs what the bits reach. */
     void noteChanged (std::uint32_t changedBits) noexcept;
 
     void switchToRequestedProgram() noexcept;
@@ -146,10 +145,6 @@ private:
     void holdProgramSwitches() noexcept;
     void releaseProgramSwitches();
 
-    bool takeUpdater() noexcept;
-    bool releaseUpdater() noexcept;   // true when changes arrived meanwhile
-    void designPending() noexcept;
-    void redesignFromStore() noexcept;
     void redesignAndBroadcast();   // updateFilters at the stored rate
     void resetNonFiniteMemories() noexcept;
 
@@ -167,8 +162,6 @@ private:
     // gain (outputGain) and the switch flags that the running callback uses.
     ChainSettings active;
 
-    std::atomic<float> sampleRate { 44100.0f };
-
     juce::Random random;
 
     std::unique_ptr<ProgramSlot[]> programs;
@@ -182,25 +175,11 @@ private:
     static constexpr int numProgramSlots = 11;
     static constexpr int numHostPrograms = 10;
 
-    static constexpr std::uint32_t allParameters = (1u << ParameterTable::numParameters) - 1u;
-    static constexpr std::uint32_t rateChange = 1u << 31;
-    static_assert (ParameterTable::numParameters < 31, "one bit per parameter, and one for the rate");
+    static constexpr std::uint32_t allParameters = CoefficientUpdater::allParameters;
 
-    // What was written since the updater last looked; everything at first,
-    // so the first update designs every section.
-    std::atomic<std::uint32_t> pendingChanges { allParameters | rateChange };
-
-    // Held by the one thread that designs; the others leave their change to it.
-    std::atomic<bool> updaterBusy { false };
-
-    CoefficientExchange exchange;
-
-    // Touched only by the thread holding updaterBusy: the newest set, and the
-    // values and rate it was designed from, so that the next update
-    // redesigns only what the changes reach.
-    ChainSettings latestSettings;
-    ParameterValues designedValues;
-    float designedRate = 0.0f;   // 0: nothing designed yet
+    // Designs on whichever thread changes a value, hands the sets to the
+    // audio thread (see CoefficientUpdater).
+    CoefficientUpdater updater;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstrelEqAudioProcessor)
 };
