@@ -22,9 +22,6 @@ OstrelEqAudioProcessor::OstrelEqAudioProcessor()
 
     chains = std::make_unique<SectionChains>();
 
-    // Every slot, like the live values, starts at the defaults.
-    programs = std::make_unique<ProgramSlot[]> (numProgramSlots);
-
     // Hosts reach the parameters through these objects, in index order; they
     // forward to the indexed operations below.
     for (int i = 0; i < ParameterTable::numParameters; ++i)
@@ -34,7 +31,6 @@ OstrelEqAudioProcessor::OstrelEqAudioProcessor()
 OstrelEqAudioProcessor::~OstrelEqAudioProcessor()
 {
     chains.reset();
-    programs.reset();
 }
 
 //==============================================================================
@@ -187,105 +183,47 @@ void OstrelEqAudioProcessor::noteChanged (std::uint32_t changedBits) noexcept
 }
 
 //==============================================================================
-int OstrelEqAudioProcessor::getNumPrograms()     { return numHostPrograms; }
-int OstrelEqAudioProcessor::getCurrentProgram()  { return currentProgram; }
+int OstrelEqAudioProcessor::getNumPrograms()     { return ProgramBank::numHostPrograms; }
+int OstrelEqAudioProcessor::getCurrentProgram()  { return programs.current(); }
 
 void OstrelEqAudioProcessor::setCurrentProgram (int index)
 {
-    if (! juce::isPositiveAndBelow (index, numHostPrograms))
+    if (! juce::isPositiveAndBelow (index, ProgramBank::numHostPrograms))
         return;
 
-    requestedProgram.store (index);
-    switchToRequestedProgram();
+    programs.request (index);
     redesignAndBroadcast();
     sendChangeMessage();
 }
 
-// Program switches combine like the coefficient update. A host may select a
-// program on the audio thread (the VST3 program-change parameter) and on the
-// message thread at once, and two switches interleaved value by value would
-// scatter the programs' values. The thread holding programSwitchBusy
-// switches until the current program is the one last requested; a thread
-// that finds the flag taken leaves its request to the holder, and never waits.
-void OstrelEqAudioProcessor::switchToRequestedProgram() noexcept
-{
-    for (;;)
-    {
-        bool expected = false;
-
-        if (! programSwitchBusy.compare_exchange_strong (expected, true))
-            return;
-
-        switchProgram (requestedProgram.load());
-        programSwitchBusy.store (false);
-
-        if (requestedProgram.load() == currentProgram.load())
-            return;
-    }
-}
-
-void OstrelEqAudioProcessor::switchProgram (int index) noexcept
-{
-    const int previous = currentProgram.load();
-
-    if (previous == index)
-        return;
-
-    // The live values go to the slot being left and the new slot's come in,
-    // each value in one exchange: automation arriving meanwhile lands in
-    // one program or the other, never in neither.
-    for (int i = 0; i < ParameterTable::numParameters; ++i)
-        programs[previous].values.set (i, parameters.exchange (i, programs[index].values.get (i)));
-
-    currentProgram.store (index);
-    noteChanged (allParameters);
-}
-
-void OstrelEqAudioProcessor::holdProgramSwitches() noexcept
-{
-    // Off the audio thread only: this one may wait for a switch to finish.
-    for (bool expected = false; ! programSwitchBusy.compare_exchange_strong (expected, true); expected = false)
-        std::this_thread::yield();
-}
-
-void OstrelEqAudioProcessor::releaseProgramSwitches()
-{
-    programSwitchBusy.store (false);
-
-    // A switch requested meanwhile was left to this thread.
-    if (requestedProgram.load() != currentProgram.load())
-    {
-        switchToRequestedProgram();
-        redesignAndBroadcast();
-    }
-}
-
 const juce::String OstrelEqAudioProcessor::getProgramName (int index)
 {
-    if (! juce::isPositiveAndBelow (index, numHostPrograms))
+    if (! juce::isPositiveAndBelow (index, ProgramBank::numHostPrograms))
         return {};
 
     // Hosts list programs by name; an unnamed slot still needs one there.
-    if (programs[index].name.isEmpty())
+    if (programs.name (index).isEmpty())
         return "Program " + juce::String (index + 1);
 
-    return programs[index].name;
+    return programs.name (index);
 }
 
 void OstrelEqAudioProcessor::changeProgramName (int index, const juce::String& newName)
 {
-    if (juce::isPositiveAndBelow (index, numHostPrograms))
-        programs[index].name = newName;
+    if (juce::isPositiveAndBelow (index, ProgramBank::numHostPrograms))
+        programs.rename (index, newName);
 }
 
 //==============================================================================
 void OstrelEqAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     // Not in the middle of a program switch, which would mix two programs.
-    holdProgramSwitches();
+    programs.hold();
     const auto values = parameters.snapshot();
-    const int program = currentProgram.load();
-    releaseProgramSwitches();
+    const int program = programs.current();
+
+    if (programs.release())
+        redesignAndBroadcast();
 
     destData.reset();
     copyXmlToBinary (*SavedState::createElement (values, program), destData);
@@ -298,31 +236,20 @@ void OstrelEqAudioProcessor::setStateInformation (const void* data, int sizeInBy
     if (! contents.has_value())
         return;
 
-    holdProgramSwitches();
+    programs.hold();
 
     // The state names the current program and the values it plays; the
     // program that was current keeps what it played in its slot.
     if (const auto program = contents->currentProgram; program.has_value()
-                                                        && juce::isPositiveAndBelow (*program, numHostPrograms))
-    {
-        requestedProgram.store (*program);
-
-        if (const int previous = currentProgram.load(); previous != *program)
-        {
-            for (int i = 0; i < ParameterTable::numParameters; ++i)
-                programs[previous].values.set (i, parameters.get (i));
-
-            currentProgram.store (*program);
-        }
-    }
+                                                        && juce::isPositiveAndBelow (*program, ProgramBank::numHostPrograms))
+        programs.adoptCurrent (*program);
 
     for (int i = 0; i < ParameterTable::numParameters; ++i)
         if (const auto& value = contents->values[i]; value.has_value())
             parameters.set (i, *value);
 
     noteChanged (allParameters);
-    releaseProgramSwitches();
-
+    programs.release();
     redesignAndBroadcast();
 }
 

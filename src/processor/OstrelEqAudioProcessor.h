@@ -5,7 +5,7 @@
 #include "engine/SectionChains.h"
 #include "ParameterStore.h"
 #include "dsp/ParameterTable.h"
-#include "ProgramSlot.h"
+#include "ProgramBank.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -140,10 +140,6 @@ private:
         parameter i); the update designs what the bits reach. */
     void noteChanged (std::uint32_t changedBits) noexcept;
 
-    void switchToRequestedProgram() noexcept;
-    void switchProgram (int index) noexcept;   // holding programSwitchBusy
-    void holdProgramSwitches() noexcept;
-    void releaseProgramSwitches();
 
     void redesignAndBroadcast();   // updateFilters at the stored rate
     void resetNonFiniteMemories() noexcept;
@@ -164,22 +160,16 @@ private:
 
     juce::Random random;
 
-    std::unique_ptr<ProgramSlot[]> programs;
-    std::atomic<int> currentProgram { 0 };
-
-    // The program last asked for, and the flag of the one thread switching.
-    std::atomic<int> requestedProgram { 0 };
-    std::atomic<bool> programSwitchBusy { false };
-
     //==============================================================================
-    static constexpr int numProgramSlots = 11;
-    static constexpr int numHostPrograms = 10;
-
     static constexpr std::uint32_t allParameters = CoefficientUpdater::allParameters;
 
     // Designs on whichever thread changes a value, hands the sets to the
     // audio thread (see CoefficientUpdater).
     CoefficientUpdater updater;
+
+    // The program slots and switching between them; after the store and the
+    // updater, which it refers to.
+    ProgramBank programs { parameters, updater };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstrelEqAudioProcessor)
 };
