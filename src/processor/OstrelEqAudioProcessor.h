@@ -142,7 +142,6 @@ private:
 
 
     void redesignAndBroadcast();   // updateFilters at the stored rate
-    void resetNonFiniteMemories() noexcept;
 
     //==============================================================================
     // The live values: the current program's.
