@@ -77,17 +77,29 @@ namespace SectionTable
 
     constexpr SectionMask allSections = (SectionMask { 1 } << numSections) - 1u;
 
-    /** The sections whose design reads the given parameter. */
-    constexpr SectionMask sectionsReading (int parameter) noexcept
+    /** The sections whose design reads each parameter, looked up once per
+        change by the coefficient update. */
+    struct Readers
     {
-        SectionMask m = 0;
+        SectionMask of[numParameters];
+    };
+
+    constexpr Readers makeReaders() noexcept
+    {
+        Readers r {};
 
         for (int s = 0; s < numSections; ++s)
-            if ((rows[s].reads & parameterBit (parameter)) != 0)
-                m |= SectionMask { 1 } << s;
+            for (int p = 0; p < numParameters; ++p)
+                if ((rows[s].reads & parameterBit (p)) != 0)
+                    r.of[p] |= SectionMask { 1 } << s;
 
-        return m;
+        return r;
     }
+
+    inline constexpr Readers readers = makeReaders();
+
+    /** The sections whose design reads the given parameter. */
+    constexpr SectionMask sectionsReading (int parameter) noexcept { return readers.of[parameter]; }
 
     /** The sections whose switches are all among `switchesOn`. */
     constexpr SectionMask sectionsSwitchedIn (ParameterMask switchesOn) noexcept
