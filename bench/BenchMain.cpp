@@ -70,7 +70,7 @@ namespace
 
             const std::string common = caseName (false, 44100.0, 512);
             std::printf ("\nKernel paths at typical/44100/512 (speed-up over the reference):\n");
-            for (const char* path : { "FastSse2", "FastAvx", "FastAvx512", "Fast" })
+            for (const char* path : { "FastPortable", "FastSse2", "FastAvx", "FastAvx512", "Fast" })
                 line (path, frame ("BM_Kernel/Reference/" + common) / frame ("BM_Kernel/" + std::string (path) + "/" + common), "x");
 
             std::printf ("\nMono (typical/44100/512), ns per frame:\n");

@@ -45,7 +45,7 @@
 
 #include "Lv2Host.h"
 
-#include <processor/ParameterTable.h>
+#include <dsp/ParameterTable.h>
 
 #include <algorithm>
 #include <cmath>

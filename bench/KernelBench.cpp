@@ -7,9 +7,9 @@
 #include "BenchSignals.h"
 #include "ChainMemories.h"
 #include "KnobSettings.h"
-#include "processor/CoefficientDesign.h"
-#include "processor/EqualiserKernel.h"
-#include "processor/ReferenceChain.h"
+#include "engine/CoefficientDesign.h"
+#include "engine/EqualiserKernel.h"
+#include "engine/ReferenceChain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,6 +50,7 @@ namespace
         { "FastSse2", fastOn<KernelPath::sse2> },
         { "FastAvx", fastOn<KernelPath::avx> },
         { "FastAvx512", fastOn<KernelPath::avx512> },
+        { "FastPortable", fastOn<KernelPath::portable> },
     };
 
     ChainSettings design (bool extreme, double rate)

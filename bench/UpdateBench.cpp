@@ -4,7 +4,7 @@
 #include "KnobSettings.h"
 
 #include <dsp/BellDesign.h>
-#include <processor/CoefficientDesign.h>
+#include <engine/CoefficientDesign.h>
 
 #include <benchmark/benchmark.h>
 

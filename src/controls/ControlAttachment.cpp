@@ -1,6 +1,6 @@
 #include "ControlAttachment.h"
 
-#include "../processor/ParameterTable.h"
+#include "../dsp/ParameterTable.h"
 
 ControlAttachment::ControlAttachment (juce::AudioProcessorParameter& p, juce::Slider& s)
     : parameter (p), slider (&s)

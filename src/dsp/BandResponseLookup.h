@@ -7,7 +7,13 @@
     Inputs below the lowest axis point (30 Hz, 2500 Hz, Q 0.7) are taken as
     that point, and gain magnitudes above 12 dB as 12 dB; the knobs never go
     there, but the tables are not read outside their bounds.
+
+    The decodings below turn the normalised fields into hertz and decibels,
+    in single precision as the coefficient update forms them.
 */
+
+/** A normalised gain field: 24·x − 12 dB. */
+constexpr float bandDecibels (float x) noexcept { return 24.0f * x - 12.0f; }
 
 /** The low section's shelf and bell, normalised as the low band table stores
     them (field order of its entries). */
@@ -19,6 +25,9 @@ struct LowBandShape
     float bellFrequency;    ///< 50 + 350·x Hz
     float bellGain;         ///< 24·x − 12 dB
     float bellQ;            ///< 2·x + 0.1
+
+    static constexpr float shelfHertz (float x) noexcept { return 270.0f * x + 30.0f; }
+    static constexpr float bellHertz (float x) noexcept  { return 350.0f * x + 50.0f; }
 };
 
 /** The high section's bell and shelf, normalised as the high band table
@@ -31,6 +40,9 @@ struct HighBandShape
     float shelfFrequency;   ///< 1000 + 22000·x Hz
     float shelfGain;        ///< 24·x − 12 dB
     float shelfQ;           ///< x + 0.5
+
+    static constexpr float bellHertz (float x) noexcept  { return 15670.0f * x + 330.0f; }
+    static constexpr float shelfHertz (float x) noexcept { return 22000.0f * x + 1000.0f; }
 };
 
 /** The low section's shape for a knob frequency of 30..300 Hz and a signed

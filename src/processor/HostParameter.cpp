@@ -1,7 +1,7 @@
 #include "HostParameter.h"
 
 #include "OstrelEqAudioProcessor.h"
-#include "ParameterTable.h"
+#include "dsp/ParameterTable.h"
 #include "ParameterText.h"
 
 HostParameter::HostParameter (OstrelEqAudioProcessor& ownerToUse, int parameterIndex)

@@ -1,17 +1,14 @@
 #include "OstrelEqAudioProcessor.h"
 
-#include "CoefficientDesign.h"
-#include "EqualiserKernel.h"
+#include "engine/EqualiserKernel.h"
+#include "engine/NonFiniteMemories.h"
 #include "HostParameter.h"
 #include "ParameterText.h"
 #include "SavedState.h"
 #include "../editor/OstrelEqAudioProcessorEditor.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
-#include <type_traits>
-#include <thread>
 
 //==============================================================================
 OstrelEqAudioProcessor::OstrelEqAudioProcessor()
@@ -31,9 +28,6 @@ OstrelEqAudioProcessor::OstrelEqAudioProcessor()
     for (auto& channel : dryInput)
         channel.assign ((size_t) hostBypassRamp.length(), 0.0f);
 
-    // Every slot, like the live values, starts at the defaults.
-    programs = std::make_unique<ProgramSlot[]> (numProgramSlots);
-
     // The door to the values, in index order: hosts, the editor and the
     // indexed operations below all read and write through these objects.
     for (int i = 0; i < ParameterTable::numParameters; ++i)
@@ -43,7 +37,6 @@ OstrelEqAudioProcessor::OstrelEqAudioProcessor()
 OstrelEqAudioProcessor::~OstrelEqAudioProcessor()
 {
     chains.reset();
-    programs.reset();
 }
 
 //==============================================================================
@@ -163,7 +156,7 @@ void OstrelEqAudioProcessor::writeValue (int index, double value)
 
 void OstrelEqAudioProcessor::noteChanged (std::uint32_t changedBits) noexcept
 {
-    pendingChanges.fetch_or (changedBits);
+    updater.noteChanged (changedBits);
     unshownChanges.fetch_or (changedBits & allParameters);
 }
 
@@ -173,106 +166,55 @@ std::uint32_t OstrelEqAudioProcessor::takeUnshownChanges() noexcept
 }
 
 //==============================================================================
-int OstrelEqAudioProcessor::getNumPrograms()     { return numHostPrograms; }
-int OstrelEqAudioProcessor::getCurrentProgram()  { return currentProgram; }
+int OstrelEqAudioProcessor::getNumPrograms()     { return ProgramBank::numHostPrograms; }
+int OstrelEqAudioProcessor::getCurrentProgram()  { return programs.current(); }
 
 void OstrelEqAudioProcessor::setCurrentProgram (int index)
 {
-    if (! juce::isPositiveAndBelow (index, numHostPrograms))
+    if (! juce::isPositiveAndBelow (index, ProgramBank::numHostPrograms))
         return;
 
-    requestedProgram.store (index);
-    switchToRequestedProgram();
+    // Another program replaces every value the panel shows: marked once the
+    // switch is made, before the broadcast that makes the panel look.
+    const bool another = index != programs.current();
+    programs.request (index);
+
+    if (another)
+        unshownChanges.fetch_or (allParameters);
+
     redesignAndBroadcast();
     sendChangeMessage();
     announceValuesToLv2Host();
 }
 
-// Program switches combine like the coefficient update. A host may select a
-// program on the audio thread (the VST3 program-change parameter) and on the
-// message thread at once, and two switches interleaved value by value would
-// scatter the programs' values. The thread holding programSwitchBusy
-// switches until the current program is the one last requested; a thread
-// that finds the flag taken leaves its request to the holder, and never waits.
-void OstrelEqAudioProcessor::switchToRequestedProgram() noexcept
-{
-    for (;;)
-    {
-        bool expected = false;
-
-        if (! programSwitchBusy.compare_exchange_strong (expected, true))
-            return;
-
-        switchProgram (requestedProgram.load());
-        programSwitchBusy.store (false);
-
-        if (requestedProgram.load() == currentProgram.load())
-            return;
-    }
-}
-
-void OstrelEqAudioProcessor::switchProgram (int index) noexcept
-{
-    const int previous = currentProgram.load();
-
-    if (previous == index)
-        return;
-
-    // The live values go to the slot being left and the new slot's come in,
-    // each value in one exchange: automation arriving meanwhile lands in
-    // one program or the other, never in neither.
-    for (int i = 0; i < ParameterTable::numParameters; ++i)
-        programs[previous].values.set (i, parameters.exchange (i, programs[index].values.get (i)));
-
-    currentProgram.store (index);
-    noteChanged (allParameters);
-}
-
-void OstrelEqAudioProcessor::holdProgramSwitches() noexcept
-{
-    // Off the audio thread only: this one may wait for a switch to finish.
-    for (bool expected = false; ! programSwitchBusy.compare_exchange_strong (expected, true); expected = false)
-        std::this_thread::yield();
-}
-
-void OstrelEqAudioProcessor::releaseProgramSwitches()
-{
-    programSwitchBusy.store (false);
-
-    // A switch requested meanwhile was left to this thread.
-    if (requestedProgram.load() != currentProgram.load())
-    {
-        switchToRequestedProgram();
-        redesignAndBroadcast();
-    }
-}
-
 const juce::String OstrelEqAudioProcessor::getProgramName (int index)
 {
-    if (! juce::isPositiveAndBelow (index, numHostPrograms))
+    if (! juce::isPositiveAndBelow (index, ProgramBank::numHostPrograms))
         return {};
 
     // Hosts list programs by name; an unnamed slot still needs one there.
-    if (programs[index].name.isEmpty())
+    if (programs.name (index).isEmpty())
         return "Program " + juce::String (index + 1);
 
-    return programs[index].name;
+    return programs.name (index);
 }
 
 void OstrelEqAudioProcessor::changeProgramName (int index, const juce::String& newName)
 {
-    if (juce::isPositiveAndBelow (index, numHostPrograms))
-        programs[index].name = newName;
+    if (juce::isPositiveAndBelow (index, ProgramBank::numHostPrograms))
+        programs.rename (index, newName);
 }
 
 //==============================================================================
 void OstrelEqAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     // Not in the middle of a program switch, which would mix two programs.
-    holdProgramSwitches();
+    programs.hold();
     const auto values = parameters.snapshot();
-    const int program = currentProgram.load();
-    releaseProgramSwitches();
+    const int program = programs.current();
+
+    if (programs.release())
+        redesignAndBroadcast();
 
     destData.reset();
     copyXmlToBinary (*SavedState::createElement (values, program), destData);
@@ -285,31 +227,20 @@ void OstrelEqAudioProcessor::setStateInformation (const void* data, int sizeInBy
     if (! contents.has_value())
         return;
 
-    holdProgramSwitches();
+    programs.hold();
 
     // The state names the current program and the values it plays; the
     // program that was current keeps what it played in its slot.
     if (const auto program = contents->currentProgram; program.has_value()
-                                                        && juce::isPositiveAndBelow (*program, numHostPrograms))
-    {
-        requestedProgram.store (*program);
-
-        if (const int previous = currentProgram.load(); previous != *program)
-        {
-            for (int i = 0; i < ParameterTable::numParameters; ++i)
-                programs[previous].values.set (i, parameters.get (i));
-
-            currentProgram.store (*program);
-        }
-    }
+                                                        && juce::isPositiveAndBelow (*program, ProgramBank::numHostPrograms))
+        programs.adoptCurrent (*program);
 
     for (int i = 0; i < ParameterTable::numParameters; ++i)
         if (const auto& value = contents->values[i]; value.has_value())
             parameters.set (i, *value);
 
     noteChanged (allParameters);
-    releaseProgramSwitches();
-
+    programs.release();
     redesignAndBroadcast();
     announceValuesToLv2Host();
 }
@@ -336,7 +267,7 @@ void OstrelEqAudioProcessor::announceValuesToLv2Host()
 //==============================================================================
 float OstrelEqAudioProcessor::getDesignSampleRate() const
 {
-    return sampleRate.load();
+    return updater.getSampleRate();
 }
 
 void OstrelEqAudioProcessor::setRandomSeed (juce::int64 seed)
@@ -346,100 +277,19 @@ void OstrelEqAudioProcessor::setRandomSeed (juce::int64 seed)
 
 void OstrelEqAudioProcessor::updateFilters (float newSampleRate)
 {
-    sampleRate.store (newSampleRate);
-    noteChanged (rateChange);
+    updater.setSampleRate (newSampleRate);
     redesignAndBroadcast();
 }
 
 void OstrelEqAudioProcessor::redesignAndBroadcast()
 {
-    redesignFromStore();
+    updater.update (parameters);
     sendChangeMessage();
-}
-
-// Combining update: the thread that holds updaterBusy designs until no change
-// is pending; a thread that finds the flag taken returns at once and leaves
-// its change to the holder. So no thread waits, and once changes stop the
-// published set is the one designed from the final values. The argument
-// needs the default sequentially consistent atomics: a writer sets its
-// pending bit before it tries the flag, the holder clears the flag before it
-// looks at the pending bits again.
-bool OstrelEqAudioProcessor::takeUpdater() noexcept
-{
-    bool expected = false;
-    return updaterBusy.compare_exchange_strong (expected, true);
-}
-
-bool OstrelEqAudioProcessor::releaseUpdater() noexcept
-{
-    updaterBusy.store (false);
-    return pendingChanges.load() != 0;
-}
-
-void OstrelEqAudioProcessor::redesignFromStore() noexcept
-{
-    while (takeUpdater())
-    {
-        designPending();
-
-        if (! releaseUpdater())
-            return;
-    }
-}
-
-void OstrelEqAudioProcessor::designPending() noexcept
-{
-    // Only what the changes since the last design reach is designed again:
-    // the sections that read a changed value, the head gain, the switches.
-    // Every design is a pure function of the values, so the set equals a
-    // fresh full design of the current values. A value written after it is
-    // read here sets its bit again, and the holder comes round once more.
-    const auto changed = pendingChanges.exchange (0);
-
-    if (changed == 0)
-        return;
-
-    for (auto bits = changed & allParameters; bits != 0; bits &= bits - 1)
-    {
-        const int i = __builtin_ctz (bits);
-        designedValues[i] = parameters.get (i);
-    }
-
-    const float rate = sampleRate.load();
-    SectionMask stale = rate != designedRate ? (1u << numSections) - 1u : 0u;
-
-    for (auto bits = changed & allParameters; bits != 0; bits &= bits - 1)
-        stale |= sectionsReading (__builtin_ctz (bits));
-
-    for (auto bits = stale; bits != 0; bits &= bits - 1)
-    {
-        const int s = __builtin_ctz (bits);
-        latestSettings.sections[s] = designSection (s, designedValues, rate);
-    }
-
-    if ((changed & (1u << ParameterTable::outgain)) != 0)
-        latestSettings.outputGain = designOutputGain (designedValues);
-
-    if ((changed & switchParameters) != 0)
-        designSwitches (designedValues, latestSettings);
-
-    designedRate = rate;
-    exchange.publish (latestSettings);
 }
 
 ChainSettings OstrelEqAudioProcessor::getLatestSettings()
 {
-    // Off the audio thread only: this one may wait for the designing thread.
-    while (! takeUpdater())
-        std::this_thread::yield();
-
-    designPending();
-    const auto settings = latestSettings;
-
-    if (releaseUpdater())
-        redesignFromStore();
-
-    return settings;
+    return updater.latest (parameters);
 }
 
 //==============================================================================
@@ -466,65 +316,6 @@ void OstrelEqAudioProcessor::prepareToPlay (double newSampleRate, int maximumExp
     // The LV2 wrapper prepares a new instance as soon as it is listening:
     // the host's controls then start from the values, not from nothing.
     announceValuesToLv2Host();
-}
-
-namespace
-{
-    /** The bits of x − x: none for every finite x, a NaN's otherwise. Or-ed
-        over many values this finds any infinity or NaN in one branch-free
-        pass, which the compiler runs on whole vectors. */
-    inline std::uint64_t nonFiniteBits (double x) noexcept
-    {
-        const double difference = x - x;
-        std::uint64_t bits;
-        std::memcpy (&bits, &difference, sizeof (bits));
-        return bits;
-    }
-
-    inline std::uint64_t nonFiniteBits (float x) noexcept   { return nonFiniteBits ((double) x); }
-}
-
-void OstrelEqAudioProcessor::resetNonFiniteMemories() noexcept
-{
-    // One NaN or infinity in the input would otherwise stay in a recursive
-    // memory for ever; clearing it lets the output recover by the next block.
-    // Input near the float limit leaves the 64-bit memories finite but far
-    // beyond what a float output can carry, and they take many blocks to
-    // decay: a non-finite all-pass memory (it stays so once any output
-    // sample was not finite) clears the whole channel.
-    // The usual case, every memory finite, is one branch-free pass.
-    // The records are nothing but doubles; read as one array, the compiler
-    // takes them two or more at a time.
-    static_assert (std::is_standard_layout_v<FilterSection>
-                   && sizeof (SectionChains) == 2 * numSections * 4 * sizeof (double));
-    const auto* memories = reinterpret_cast<const double*> (chains->sections);
-
-    std::uint64_t nonFinite = 0;
-
-    for (int i = 0; i < 2 * numSections * 4; ++i)
-        nonFinite |= nonFiniteBits (memories[i]);
-
-    for (int channel = 0; channel < 2; ++channel)
-        nonFinite |= nonFiniteBits (allpassLastInput[channel]) | nonFiniteBits (allpassLastOutput[channel]);
-
-    if (nonFinite == 0)
-        return;
-
-    for (int channel = 0; channel < 2; ++channel)
-    {
-        const bool outputWentBad = ! (std::isfinite (allpassLastInput[channel])
-                                        && std::isfinite (allpassLastOutput[channel]));
-
-        for (auto& section : chains->sections[channel])
-        {
-            if (outputWentBad || ! (std::isfinite (section.x1) && std::isfinite (section.x2)
-                                     && std::isfinite (section.y1) && std::isfinite (section.y2)))
-                section = FilterSection {};
-        }
-
-        if (outputWentBad)
-            allpassLastInput[channel] = allpassLastOutput[channel] = 0.0f;
-    }
 }
 
 void OstrelEqAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -558,7 +349,7 @@ void OstrelEqAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     else
         runChain (left, right, numSamples);
 
-    resetNonFiniteMemories();
+    clearNonFiniteMemories (*chains, allpassLastInput, allpassLastOutput);
 }
 
 void OstrelEqAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -584,7 +375,7 @@ void OstrelEqAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buf
     runHostBypassFade (buffer.getWritePointer (0),
                        buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr,
                        numSamples, true);
-    resetNonFiniteMemories();
+    clearNonFiniteMemories (*chains, allpassLastInput, allpassLastOutput);
 }
 
 void OstrelEqAudioProcessor::runHostBypassFade (float* left, float* right, int numSamples, bool towardsDry) noexcept
@@ -616,7 +407,7 @@ void OstrelEqAudioProcessor::runHostBypassFade (float* left, float* right, int n
 void OstrelEqAudioProcessor::runChain (float* left, float* right, int numSamples) noexcept
 {
     // New coefficients, old memories: each section continues from its state.
-    if (exchange.fetch (active))
+    if (updater.fetch (active))
         crossfade.settingsMayHaveChanged();
 
     headGainGlide.setTarget (active.outputGain);

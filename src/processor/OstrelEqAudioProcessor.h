@@ -1,14 +1,14 @@
 #pragma once
 
-#include "ChainCrossfade.h"
-#include "ChainSettings.h"
-#include "CoefficientExchange.h"
-#include "FadeRamp.h"
-#include "GainGlide.h"
-#include "SectionChains.h"
+#include "engine/ChainCrossfade.h"
+#include "engine/ChainSettings.h"
+#include "engine/CoefficientUpdater.h"
+#include "engine/FadeRamp.h"
+#include "engine/GainGlide.h"
+#include "engine/SectionChains.h"
 #include "ParameterStore.h"
-#include "ParameterTable.h"
-#include "ProgramSlot.h"
+#include "dsp/ParameterTable.h"
+#include "ProgramBank.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -166,23 +166,12 @@ private:
     /** Stores a value, then runs the coefficient update and broadcasts. */
     void writeValue (int index, double value);
 
-    /** Every write to the values or the rate calls this with what it wrote
-        (bit i = parameter i, rateChange for the rate); the update designs
-        what the bits reach. */
+    /** Every write to the values calls this with what it wrote (bit i =
+        parameter i); the update designs what the bits reach. */
     void noteChanged (std::uint32_t changedBits) noexcept;
 
-    void switchToRequestedProgram() noexcept;
-    void switchProgram (int index) noexcept;   // holding programSwitchBusy
-    void holdProgramSwitches() noexcept;
-    void releaseProgramSwitches();
-
-    bool takeUpdater() noexcept;
-    bool releaseUpdater() noexcept;   // true when changes arrived meanwhile
-    void designPending() noexcept;
-    void redesignFromStore() noexcept;
     void redesignAndBroadcast();   // updateFilters at the stored rate
     void announceValuesToLv2Host();
-    void resetNonFiniteMemories() noexcept;
 
     /** The chain over the first numSamples frames, in place: the newest
         settings, the head gain's glide and the fade between switch states. */
@@ -208,8 +197,6 @@ private:
     // gain (outputGain) and the switch flags that the running callback uses.
     ChainSettings active;
 
-    std::atomic<float> sampleRate { 44100.0f };
-
     juce::Random random;
 
     // Click-free changes: switches fade between chains, the head gain glides,
@@ -222,39 +209,19 @@ private:
     bool hostBypassed = false;
     int hostBypassStep = 0;   // samples into the host bypass's fade; its length: done
 
-    std::unique_ptr<ProgramSlot[]> programs;
-    std::atomic<int> currentProgram { 0 };
-
-    // The program last asked for, and the flag of the one thread switching.
-    std::atomic<int> requestedProgram { 0 };
-    std::atomic<bool> programSwitchBusy { false };
-
     //==============================================================================
-    static constexpr int numProgramSlots = 11;
-    static constexpr int numHostPrograms = 10;
+    static constexpr std::uint32_t allParameters = CoefficientUpdater::allParameters;
 
-    static constexpr std::uint32_t allParameters = (1u << ParameterTable::numParameters) - 1u;
-    static constexpr std::uint32_t rateChange = 1u << 31;
-    static_assert (ParameterTable::numParameters < 31, "one bit per parameter, and one for the rate");
-
-    // What was written since the updater last looked; everything at first,
-    // so the first update designs every section.
-    std::atomic<std::uint32_t> pendingChanges { allParameters | rateChange };
+    // Designs on whichever thread changes a value, hands the sets to the
+    // audio thread (see CoefficientUpdater).
+    CoefficientUpdater updater;
 
     // What was written since the editor last refreshed (takeUnshownChanges).
     std::atomic<std::uint32_t> unshownChanges { allParameters };
 
-    // Held by the one thread that designs; the others leave their change to it.
-    std::atomic<bool> updaterBusy { false };
-
-    CoefficientExchange exchange;
-
-    // Touched only by the thread holding updaterBusy: the newest set, and the
-    // values and rate it was designed from, so that the next update
-    // redesigns only what the changes reach.
-    ChainSettings latestSettings;
-    ParameterValues designedValues;
-    float designedRate = 0.0f;   // 0: nothing designed yet
+    // The program slots and switching between them; after the store and the
+    // updater, which it refers to.
+    ProgramBank programs { parameters, updater };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstrelEqAudioProcessor)
 };

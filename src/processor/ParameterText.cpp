@@ -1,7 +1,7 @@
 #include "ParameterText.h"
 
-#include "NumberText.h"
-#include "ParameterTable.h"
+#include "dsp/NumberText.h"
+#include "dsp/ParameterTable.h"
 
 namespace
 {

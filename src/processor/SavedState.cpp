@@ -1,6 +1,6 @@
 #include "SavedState.h"
 
-#include "NumberText.h"
+#include "dsp/NumberText.h"
 
 #include <algorithm>
 #include <cctype>

@@ -2,10 +2,10 @@
 
 #include "ChainMemories.h"
 
-#include <processor/CoefficientDesign.h>
+#include <engine/CoefficientDesign.h>
 #include <processor/OstrelEqAudioProcessor.h>
-#include <processor/ParameterTable.h>
-#include <processor/ReferenceChain.h>
+#include <dsp/ParameterTable.h>
+#include <engine/ReferenceChain.h>
 
 #include <cmath>
 #include <map>

@@ -7,7 +7,7 @@
 #include <controls/LowFreqSlider.h>
 #include <controls/MidFreqSlider.h>
 #include <controls/WidthSlider.h>
-#include <processor/ParameterTable.h>
+#include <dsp/ParameterTable.h>
 #include <processor/ParameterText.h>
 
 #include <gtest/gtest.h>

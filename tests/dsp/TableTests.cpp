@@ -4,6 +4,7 @@
 #include "SectionChecks.h"
 
 #include "dsp/BellDesign.h"
+#include "dsp/BandResponseLookup.h"
 #include "dsp/ResponseTables.h"
 #include "dsp/ShelfAndPassDesigns.h"
 
@@ -205,20 +206,20 @@ TEST_P (TableDesignStability, EveryEntryDesignsStableSections)
     {
         for (const auto& e : lowBandTable)
         {
-            const float shelfGain = sign * (24.0f * e[1] - 12.0f), bellGain = sign * (24.0f * e[4] - 12.0f);
-            EXPECT_LT (poleRadius (designLowShelf (270.0f * e[0] + 30.0f, shelfGain, e[2] + 0.5f, fs)), 1.0);
+            const float shelfGain = sign * bandDecibels (e[1]), bellGain = sign * bandDecibels (e[4]);
+            EXPECT_LT (poleRadius (designLowShelf (LowBandShape::shelfHertz (e[0]), shelfGain, e[2] + 0.5f, fs)), 1.0);
 
             if (std::fabs (bellGain) > 0.01f)
             {
-                EXPECT_TRUE (bellIsStable (bellGain, 350.0f * e[3] + 50.0f, 2.0f * e[5] + 0.1f, fs));
+                EXPECT_TRUE (bellIsStable (bellGain, LowBandShape::bellHertz (e[3]), 2.0f * e[5] + 0.1f, fs));
             }
         }
 
         for (const auto& e : highBandTable)
         {
-            const float bellGain = sign * (24.0f * e[1] - 12.0f), shelfGain = sign * (24.0f * e[4] - 12.0f);
-            EXPECT_LT (poleRadius (designPeakingOctaves (15670.0f * e[0] + 330.0f, bellGain, 2.0f * e[2] + 0.1f, fs)), 1.0);
-            EXPECT_LT (poleRadius (designHighShelf (22000.0f * e[3] + 1000.0f, shelfGain, e[5] + 0.5f, fs)), 1.0);
+            const float bellGain = sign * bandDecibels (e[1]), shelfGain = sign * bandDecibels (e[4]);
+            EXPECT_LT (poleRadius (designPeakingOctaves (HighBandShape::bellHertz (e[0]), bellGain, 2.0f * e[2] + 0.1f, fs)), 1.0);
+            EXPECT_LT (poleRadius (designHighShelf (HighBandShape::shelfHertz (e[3]), shelfGain, e[5] + 0.5f, fs)), 1.0);
         }
 
         // Each mid band over its own frequency range, at the table's widest and narrowest Q.

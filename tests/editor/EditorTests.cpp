@@ -8,7 +8,7 @@
 
 #include <editor/OstrelEqAudioProcessorEditor.h>
 #include <editor/PanelLayout.h>
-#include <processor/ParameterTable.h>
+#include <dsp/ParameterTable.h>
 #include <resources/ImageData.h>
 
 #include <gtest/gtest.h>
@@ -154,7 +154,7 @@ TEST_F (EditorTest, BuildsEverySwitchAndTheVersionLabel)
     // The version text is printed with the panel: a child of the content.
     auto* label = dynamic_cast<juce::Label*> (content()->getChildComponent (23));
     ASSERT_NE (label, nullptr);
-    EXPECT_EQ (label->getText(), "1.2.7");
+    EXPECT_EQ (label->getText(), LUMARIN_VERSION);
     EXPECT_EQ (label->getBounds(), juce::Rectangle<int> (9, 189, 50, 12));
     EXPECT_EQ (label->findColour (juce::Label::textColourId).getARGB(), 0xff262626u);
     EXPECT_EQ (label->getFont().getHeight(), 11.0f);

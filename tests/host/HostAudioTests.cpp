@@ -4,7 +4,7 @@
 #include "HostFixture.h"
 
 #include <dsp/FrequencyResponse.h>
-#include <processor/CoefficientDesign.h>
+#include <engine/CoefficientDesign.h>
 
 #include <complex>
 

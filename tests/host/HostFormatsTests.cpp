@@ -6,7 +6,7 @@
 #include "MessageLoop.h"
 
 #include <PluginHost.h>
-#include <processor/ParameterTable.h>
+#include <dsp/ParameterTable.h>
 
 #include <gtest/gtest.h>
 

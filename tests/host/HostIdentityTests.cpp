@@ -3,7 +3,7 @@
 
 #include "HostFixture.h"
 
-#include <processor/ParameterTable.h>
+#include <dsp/ParameterTable.h>
 
 namespace
 {
@@ -52,7 +52,7 @@ TEST_F (HostFixture, ReportsTheIdentityAHostShows)
 
     EXPECT_EQ (d.name, "Lumarin");
     EXPECT_EQ (d.manufacturerName, "Qorv");
-    EXPECT_EQ (d.version, "1.2.7");
+    EXPECT_EQ (d.version, LUMARIN_VERSION);
     EXPECT_EQ (d.pluginFormatName, "VST3");
     EXPECT_TRUE (d.category.contains ("Fx")) << d.category;
     EXPECT_FALSE (d.isInstrument);
@@ -234,7 +234,7 @@ TEST_F (HostFixture, ComponentStateWrapsTheBlobInTheVst2BankRecord)
     EXPECT_EQ (juce::String (bank, 4), "CcnK");
     EXPECT_EQ (juce::String (bank + 8, 4), "FBCh");
     EXPECT_EQ (juce::ByteOrder::bigEndianInt (bank + 12), 2u);
-    EXPECT_EQ (juce::ByteOrder::bigEndianInt (bank + 20), (juce::uint32) 0x10207);
+    EXPECT_EQ (juce::ByteOrder::bigEndianInt (bank + 20), (juce::uint32) LUMARIN_VERSION_CODE);
 
     // The chunk is the plug-in's own 484-byte blob, followed by the
     // framework's small private record.

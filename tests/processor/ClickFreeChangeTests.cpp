@@ -6,10 +6,10 @@
 
 #include "ChainMemories.h"
 
-#include <processor/FadeRamp.h>
-#include <processor/GainGlide.h>
+#include <engine/FadeRamp.h>
+#include <engine/GainGlide.h>
 #include <processor/OstrelEqAudioProcessor.h>
-#include <processor/ReferenceChain.h>
+#include <engine/ReferenceChain.h>
 
 #include <gtest/gtest.h>
 

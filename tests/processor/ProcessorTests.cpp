@@ -39,12 +39,12 @@ TEST_F (ProcessorTest, ReportsItsIdentity)
 
     EXPECT_STREQ (JucePlugin_Name, "Lumarin");
     EXPECT_STREQ (JucePlugin_Manufacturer, "Qorv");
-    EXPECT_STREQ (JucePlugin_VersionString, "1.2.7");
+    EXPECT_STREQ (JucePlugin_VersionString, LUMARIN_VERSION);
     EXPECT_STREQ (JucePlugin_Vst3Category, "Fx");
     EXPECT_EQ (JucePlugin_ManufacturerCode, 0x516f7276);   // 'Qorv'
     EXPECT_EQ (JucePlugin_PluginCode, 0x4f734571);         // 'OsEq'
     EXPECT_EQ (JucePlugin_IsSynth, 0);
-    EXPECT_EQ (JucePlugin_VersionCode, 0x10207);
+    EXPECT_EQ (JucePlugin_VersionCode, LUMARIN_VERSION_CODE);
     EXPECT_EQ (JUCE_VST3_CAN_REPLACE_VST2, 1);
 }
 
@@ -163,7 +163,7 @@ TEST_F (ProcessorTest, ParameterObjectsCarryThePhysicalRanges)
     EXPECT_FLOAT_EQ (dynamic_cast<juce::RangedAudioParameter&> (lfIn).convertTo0to1 (0.4f), 0.0f);
     lfIn.setValue (0.999f);
     EXPECT_EQ (processor.getParameter (20), 0.999f);
-    EXPECT_FALSE (processor.getLatestSettings().lowOn);
+    EXPECT_FALSE (processor.getLatestSettings().isSectionOn (lowShelfSection));
 }
 
 TEST_F (ProcessorTest, AHostWriteThroughAParameterObjectTakesTheIndexedPath)
@@ -366,44 +366,49 @@ TEST_F (ProcessorTest, OnlyExactlyOneTurnsASwitchOn)
         SCOPED_TRACE (c.value);
         processor.setParameter (20, c.value);    // LF_In
         EXPECT_EQ (processor.getParameter (20), c.value);
-        EXPECT_EQ (processor.getLatestSettings().lowOn, c.on);
+        EXPECT_EQ (processor.getLatestSettings().isSectionOn (lowShelfSection), c.on);
 
         processor.setParameterByName ("Bypass", c.value);
         EXPECT_EQ (processor.getLatestSettings().bypassed, c.on);
     }
 }
 
-TEST_F (ProcessorTest, EverySwitchDrivesItsOwnFlag)
+TEST_F (ProcessorTest, EverySwitchGatesItsOwnSections)
 {
-    struct Case { const char* name; bool ChainSettings::* flag; };
+    struct Case { const char* name; SectionMask sections; };
+    constexpr auto bit = [] (int section) { return SectionMask { 1 } << section; };
 
     const Case cases[] =
     {
-        { "Bypass",     &ChainSettings::bypassed },
-        { "LMF_In",     &ChainSettings::lowMidOn },
-        { "MF_In",      &ChainSettings::midOn },
-        { "HMF_In",     &ChainSettings::highMidOn },
-        { "LPHP_In",    &ChainSettings::passFiltersOn },
-        { "LF_In",      &ChainSettings::lowOn },
-        { "HF_In",      &ChainSettings::highOn },
-        { "Lowcut_In",  &ChainSettings::lowCutOn },
-        { "Highcut_In", &ChainSettings::highCutOn },
+        { "LMF_In",     bit (lowMidBellSection) },
+        { "MF_In",      bit (midBellSection) },
+        { "HMF_In",     bit (highMidBellSection) },
+        { "LPHP_In",    bit (highPassSection) | bit (lowPassSection) },
+        { "LF_In",      bit (lowShelfSection) | bit (lowBellSection) },
+        { "HF_In",      bit (highShelfSection) | bit (highBellSection) },
+        { "Lowcut_In",  bit (highPassSection) },
+        { "Highcut_In", bit (lowPassSection) },
     };
+
+    for (const auto& c : cases)
+        processor.setParameterByName (c.name, 1.0f);
+
+    const SectionMask all = processor.getLatestSettings().switchedIn;
+    EXPECT_EQ (all, (SectionMask { 1 } << numSections) - 1u);
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        processor.setParameterByName (c.name, 1.0f);
-        EXPECT_TRUE (processor.getLatestSettings().*c.flag);
-
         processor.setParameterByName (c.name, 0.0f);
-        const auto settings = processor.getLatestSettings();
-        EXPECT_FALSE (settings.*c.flag);
-
-        for (const auto& other : cases)
-            if (&other != &c)
-                EXPECT_EQ (settings.*other.flag, processor.getParameterByName (other.name) == 1.0f) << other.name;
+        EXPECT_EQ (processor.getLatestSettings().switchedIn, all & ~c.sections);
+        EXPECT_FALSE (processor.getLatestSettings().bypassed);
+        processor.setParameterByName (c.name, 1.0f);
     }
+
+    processor.setParameterByName ("Bypass", 1.0f);
+    EXPECT_TRUE (processor.getLatestSettings().bypassed);
+    EXPECT_EQ (processor.getLatestSettings().switchedIn, all);
+    EXPECT_EQ (processor.getLatestSettings().activeSections(), 0u);
 }
 
 TEST_F (ProcessorTest, OutgainSetsTheHeadGainFactor)

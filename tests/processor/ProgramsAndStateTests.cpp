@@ -106,9 +106,9 @@ TEST_F (StateTest, EachSlotKeepsTheEditsMadeWhileItWasCurrent)
     // Selecting a program redesigns from its values.
     processor.setCurrentProgram (2);
     processor.setParameterByName ("LF_In", 0.0f);
-    EXPECT_FALSE (processor.getLatestSettings().lowOn);
+    EXPECT_FALSE (processor.getLatestSettings().isSectionOn (lowShelfSection));
     processor.setCurrentProgram (0);
-    EXPECT_TRUE (processor.getLatestSettings().lowOn);
+    EXPECT_TRUE (processor.getLatestSettings().isSectionOn (lowShelfSection));
 }
 
 TEST_F (StateTest, ProgramNamesAreKeptButNotSaved)
@@ -154,7 +154,7 @@ TEST_F (StateTest, RestoringGivesBackTheSameBytes)
     EXPECT_EQ (stateOf (restored), saved);
     EXPECT_EQ (restored.getCurrentProgram(), 3);
     EXPECT_EQ (restored.getParameter (0), 0.9f);
-    EXPECT_FALSE (restored.getLatestSettings().highMidOn);
+    EXPECT_FALSE (restored.getLatestSettings().isSectionOn (highMidBellSection));
 
     // The values went into the restored current slot, not into slot 0.
     restored.setCurrentProgram (0);

@@ -5,9 +5,9 @@
 #include "ChainMemories.h"
 
 #include <processor/OstrelEqAudioProcessor.h>
-#include <processor/CoefficientDesign.h>
-#include <processor/FadeRamp.h>
-#include <processor/ReferenceChain.h>
+#include <engine/CoefficientDesign.h>
+#include <engine/FadeRamp.h>
+#include <engine/ReferenceChain.h>
 
 #include <gtest/gtest.h>
 

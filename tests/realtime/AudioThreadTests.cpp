@@ -16,7 +16,7 @@
 #include "MessageLoop.h"
 
 #include <processor/OstrelEqAudioProcessor.h>
-#include <processor/ParameterTable.h>
+#include <dsp/ParameterTable.h>
 
 #include <gtest/gtest.h>
 

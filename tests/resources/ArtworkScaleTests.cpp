@@ -2,7 +2,7 @@
 // must be the ranges of the parameter table it reads (tools/artwork parses
 // the table's rows itself, so a row it misreads shows here).
 
-#include <processor/ParameterTable.h>
+#include <dsp/ParameterTable.h>
 
 #include <juce_core/juce_core.h>
 

@@ -9,7 +9,7 @@
 #include "HostAutomation.h"
 #include "MessageLoop.h"
 
-#include <processor/CoefficientDesign.h>
+#include <engine/CoefficientDesign.h>
 #include <processor/OstrelEqAudioProcessor.h>
 #include <processor/SavedState.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <processor/ChainSettings.h>
-#include <processor/FilterSection.h>
+#include <engine/ChainSettings.h>
+#include <engine/FilterSection.h>
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 """Panel geometry and scale ends, read from the program's own tables.
 
-The editor places its controls from the rows of src/processor/ParameterTable.h
+The editor places its controls from the rows of src/dsp/ParameterTable.h
 and takes the panel's size and value boxes from src/editor/PanelLayout.h; the
 artwork reads the same lines so that wells, scales and bezels sit exactly
 under the controls, and prints each knob's range as the table gives it.
@@ -14,7 +14,7 @@ from dataclasses import dataclass
 
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 LAYOUT_HEADER = os.path.join(REPO, "src", "editor", "PanelLayout.h")
-TABLE_HEADER = os.path.join(REPO, "src", "processor", "ParameterTable.h")
+TABLE_HEADER = os.path.join(REPO, "src", "dsp", "ParameterTable.h")
 
 # Where a knob's axis lies inside its frame: horizontally centred, this far
 # below the frame's top edge. Shared by the knob strips and the panel wells.

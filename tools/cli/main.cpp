@@ -84,7 +84,7 @@ int main (int argc, char** argv)
                   "shows which it loaded.", "lumarin");
     app.require_subcommand (1);
     app.fallthrough();
-    app.set_version_flag ("--version", "lumarin 1.2.7");
+    app.set_version_flag ("--version", "lumarin " LUMARIN_VERSION);
 
     CommonOptions common;
     app.add_option ("--plugin", common.plugin, "The plug-in bundle to load (a Lumarin.vst3 folder)")->type_name ("PATH");
@@ -102,7 +102,7 @@ int main (int argc, char** argv)
     }
     catch (const CLI::CallForHelp&)        { std::cout << app.help(); return Cli::success; }
     catch (const CLI::CallForAllHelp&)     { std::cout << app.help ("", CLI::AppFormatMode::All); return Cli::success; }
-    catch (const CLI::CallForVersion&)     { std::cout << "lumarin 1.2.7" << std::endl; return Cli::success; }
+    catch (const CLI::CallForVersion&)     { std::cout << "lumarin " LUMARIN_VERSION << std::endl; return Cli::success; }
     catch (const CLI::ParseError& e)
     {
         // CLI11 answers help for a subcommand through the same path.

@@ -17,7 +17,7 @@
 
 #include "preset/FactoryPresets.h"
 #include <processor/OstrelEqAudioProcessor.h>
-#include <processor/ParameterTable.h>
+#include <dsp/ParameterTable.h>
 #include <processor/ParameterText.h>
 #include <processor/SavedState.h>
 

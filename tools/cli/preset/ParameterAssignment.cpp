@@ -3,8 +3,8 @@
 #include "plugin/HostedPlugin.h"
 #include "util/CliError.h"
 
-#include <processor/NumberText.h>
-#include <processor/ParameterTable.h>
+#include <dsp/NumberText.h>
+#include <dsp/ParameterTable.h>
 
 namespace
 {

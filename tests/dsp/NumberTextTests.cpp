@@ -1,7 +1,7 @@
 // The one number reader, by the rules of typed text (value boxes, --set) and
 // of the saved state, which refuses everything the plug-in does not write.
 
-#include <processor/NumberText.h>
+#include <dsp/NumberText.h>
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // behaviour checked on both.
 
 #include "ChainMemories.h"
-#include "processor/EqualiserKernel.h"
-#include "processor/RandomSequence.h"
-#include "processor/ReferenceChain.h"
+#include "engine/EqualiserKernel.h"
+#include "engine/RandomSequence.h"
+#include "engine/ReferenceChain.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,9 @@
 #include <ostream>
 #include <string>
 #include <vector>
-#include <xmmintrin.h>
+#if defined (__SSE__)
+ #include <xmmintrin.h>
+#endif
 
 namespace
 {
@@ -38,23 +40,15 @@ namespace
         processBlockReference (c0, c1, n, s, r, i, o, seed);
     }
 
-    void runSse2 (float* c0, float* c1, int n, const ChainSettings& s,
-                  FilterSection (&r)[2][numSections], float (&i)[2], float (&o)[2], int64_t& seed)
+    template <KernelPath path>
+    void runOn (float* c0, float* c1, int n, const ChainSettings& s,
+                FilterSection (&r)[2][numSections], float (&i)[2], float (&o)[2], int64_t& seed)
     {
-        processBlockFastOn (KernelPath::sse2, c0, c1, n, s, r, i, o, seed);
+        processBlockFastOn (path, c0, c1, n, s, r, i, o, seed);
     }
 
-    void runAvx (float* c0, float* c1, int n, const ChainSettings& s,
-                 FilterSection (&r)[2][numSections], float (&i)[2], float (&o)[2], int64_t& seed)
-    {
-        processBlockFastOn (KernelPath::avx, c0, c1, n, s, r, i, o, seed);
-    }
-
-    void runAvx512 (float* c0, float* c1, int n, const ChainSettings& s,
-                    FilterSection (&r)[2][numSections], float (&i)[2], float (&o)[2], int64_t& seed)
-    {
-        processBlockFastOn (KernelPath::avx512, c0, c1, n, s, r, i, o, seed);
-    }
+    template <KernelPath path>
+    bool available() noexcept { return isKernelPathAvailable (path); }
 
     void runAutomatic (float* c0, float* c1, int n, const ChainSettings& s,
                        FilterSection (&r)[2][numSections], float (&i)[2], float (&o)[2], int64_t& seed)
@@ -62,18 +56,22 @@ namespace
         processBlockFast (c0, c1, n, s, r, i, o, seed);
     }
 
+    // Every path of the kernel, whatever this build's automatic choice: the
+    // portable one is always built, so the ordinary test run checks it too.
     const Implementation fastImplementations[] = {
-        { "Sse2", runSse2, everywhere },
-        { "Avx", runAvx, isAvxKernelAvailable },
-        { "Avx512", runAvx512, isAvx512KernelAvailable },
+        { "Portable", runOn<KernelPath::portable>, available<KernelPath::portable> },
+        { "Sse2", runOn<KernelPath::sse2>, available<KernelPath::sse2> },
+        { "Avx", runOn<KernelPath::avx>, available<KernelPath::avx> },
+        { "Avx512", runOn<KernelPath::avx512>, available<KernelPath::avx512> },
         { "Automatic", runAutomatic, everywhere },
     };
 
     const Implementation allImplementations[] = {
         { "Reference", runReference, everywhere },
-        { "Sse2", runSse2, everywhere },
-        { "Avx", runAvx, isAvxKernelAvailable },
-        { "Avx512", runAvx512, isAvx512KernelAvailable },
+        { "Portable", runOn<KernelPath::portable>, available<KernelPath::portable> },
+        { "Sse2", runOn<KernelPath::sse2>, available<KernelPath::sse2> },
+        { "Avx", runOn<KernelPath::avx>, available<KernelPath::avx> },
+        { "Avx512", runOn<KernelPath::avx512>, available<KernelPath::avx512> },
     };
 
     void PrintTo (const Implementation& implementation, std::ostream* os)
@@ -86,19 +84,16 @@ namespace
         return info.param.name;
     }
 
-    // The nine switches, in the order of the bits of a switch mask.
-    bool ChainSettings::* const switchFlags[] = {
-        &ChainSettings::bypassed,      &ChainSettings::passFiltersOn, &ChainSettings::lowCutOn,
-        &ChainSettings::highCutOn,     &ChainSettings::lowOn,         &ChainSettings::highOn,
-        &ChainSettings::lowMidOn,      &ChainSettings::midOn,         &ChainSettings::highMidOn,
-    };
-    constexpr int numSwitchMasks = 1 << (sizeof (switchFlags) / sizeof (switchFlags[0]));
-    constexpr int allSectionsOn = numSwitchMasks - 2;   // every switch but bypass
+    // A switch mask: bit 0 is bypass, bit s + 1 lets section s in. Every
+    // subset of sections, not only those the switches can reach, so the
+    // pipelines are checked at every length and position.
+    constexpr int numSwitchMasks = 1 << (numSections + 1);
+    constexpr int allSectionsOn = numSwitchMasks - 2;   // every section, no bypass
 
     void setSwitches (ChainSettings& settings, int mask)
     {
-        for (size_t i = 0; i < sizeof (switchFlags) / sizeof (switchFlags[0]); ++i)
-            settings.*switchFlags[i] = ((mask >> i) & 1) != 0;
+        settings.bypassed = (mask & 1) != 0;
+        settings.switchedIn = (SectionMask) (mask >> 1);
     }
 
     /** A stable section from a random pole pair (radius ≤ 0.995) and a random
@@ -294,6 +289,7 @@ namespace
         }
     }
 
+   #if defined (__SSE__)   // the x86 control register
     TEST_P (FastKernelIdentity, SubnormalsAgreeWithAndWithoutFlushing)
     {
         const unsigned int savedControl = _mm_getcsr();
@@ -320,6 +316,8 @@ namespace
             ASSERT_TRUE (result) << "control mode " << mode;
         }
     }
+
+   #endif
 
     // While the head gain glides, the processor multiplies the input by each
     // sample's gain and runs the kernel with a head gain of exactly 1: that

@@ -5,10 +5,12 @@
 
 #include <cstdint>
 
-/** The instruction-set variants of the fast kernel. */
+/** The instruction-set variants of the fast kernel: one pipeline template
+    (src/engine/kernel) over the lanes of each. */
 enum class KernelPath
 {
     automatic,  ///< the best the running CPU supports
+    portable,   ///< the compiler's generic vectors, one section of both channels per register
     sse2,       ///< one section of both channels per 128-bit register
     avx,        ///< two sections of both channels per 256-bit register
     avx512      ///< four sections of both channels per 512-bit register, vector draws
@@ -43,8 +45,7 @@ void processBlockFast (float* channel0, float* channel1, int numSamples,
                        int64_t& randomSeed) noexcept;
 
 /** processBlockFast on a chosen path, so tests and benchmarks can cover each
-    one. A path the CPU does not support falls back to sse2; automatic takes
-    avx512, else avx, else sse2. */
+    one. A path this build or CPU cannot run falls back to the automatic one. */
 void processBlockFastOn (KernelPath path,
                          float* channel0, float* channel1, int numSamples,
                          const ChainSettings& settings,
@@ -52,9 +53,11 @@ void processBlockFastOn (KernelPath path,
                          float (&allpassLastInput)[2], float (&allpassLastOutput)[2],
                          int64_t& randomSeed) noexcept;
 
-/** True when the running CPU (and operating system) support the avx path. */
-bool isAvxKernelAvailable() noexcept;
+/** True when this build and the running CPU (and operating system) run the
+    path. The portable path is always built; the x86 paths only on x86-64 and
+    without LUMARIN_PORTABLE_KERNEL. */
+bool isKernelPathAvailable (KernelPath path) noexcept;
 
-/** True when the running CPU (and operating system) support the avx512 path
-    (AVX-512 F, DQ and VL). */
-bool isAvx512KernelAvailable() noexcept;
+/** The path `automatic` takes: AVX-512, else AVX, else SSE2 on x86-64; the
+    portable path elsewhere or when the build asks for it. */
+KernelPath automaticKernelPath() noexcept;

@@ -30,9 +30,8 @@ namespace ExchangeCheck
         mix (&s.outputGain, sizeof (float));
         mix (&s.allpassCoefficient, sizeof (float));
 
-        for (const bool b : { s.bypassed, s.lowMidOn, s.midOn, s.highMidOn, s.passFiltersOn,
-                              s.lowOn, s.highOn, s.lowCutOn, s.highCutOn })
-            h = (h ^ (b ? 1u : 0u)) * 1099511628211ull;
+        mix (&s.switchedIn, sizeof (SectionMask));
+        h = (h ^ (s.bypassed ? 1u : 0u)) * 1099511628211ull;
 
         return h;
     }
@@ -108,14 +107,7 @@ private:
         dest.outputGain = source.outputGain;
         dest.allpassCoefficient = source.allpassCoefficient;
         dest.bypassed = source.bypassed;
-        dest.lowMidOn = source.lowMidOn;
-        dest.midOn = source.midOn;
-        dest.highMidOn = source.highMidOn;
-        dest.passFiltersOn = source.passFiltersOn;
-        dest.lowOn = source.lowOn;
-        dest.highOn = source.highOn;
-        dest.lowCutOn = source.lowCutOn;
-        dest.highCutOn = source.highCutOn;
+        dest.switchedIn = source.switchedIn;
     }
 
     static constexpr std::uint32_t indexMask = 3;

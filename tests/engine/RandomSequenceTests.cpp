@@ -1,7 +1,7 @@
 // The colouring stage's generator on a plain seed, against the framework's
 // own generator and against itself (jumps, filled arrays).
 
-#include "processor/RandomSequence.h"
+#include "engine/RandomSequence.h"
 
 #include <juce_core/juce_core.h>
 

@@ -29,9 +29,9 @@ void ChainCrossfade::prepare (double sampleRate, int maximumBlockSize)
 
 bool ChainCrossfade::soundsAlike (const ChainSettings& a, const ChainSettings& b) noexcept
 {
-    const unsigned running = runningSections (a);
+    const auto running = a.activeSections();
 
-    if (running != runningSections (b))
+    if (running != b.activeSections())
         return false;
 
     for (int s = 0; s < numSections; ++s)
@@ -39,18 +39,6 @@ bool ChainCrossfade::soundsAlike (const ChainSettings& a, const ChainSettings& b
             return false;
 
     return true;
-}
-
-unsigned ChainCrossfade::runningSections (const ChainSettings& settings) noexcept
-{
-    unsigned mask = 0;
-
-    if (! settings.bypassed)
-        for (int s = 0; s < numSections; ++s)
-            if (settings.isSectionOn (s))
-                mask |= 1u << s;
-
-    return mask;
 }
 
 void ChainCrossfade::process (float* channel0, float* channel1, int numSamples,

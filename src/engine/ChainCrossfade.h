@@ -64,11 +64,6 @@ public:
     /** Samples one fade takes at the prepared rate. */
     int fadeLength() const noexcept   { return ramp.length(); }
 
-    /** The sections that run under the settings, one bit per SectionIndex;
-        none when bypassed. The output of two settings with the same mask
-        differs only by their coefficients. */
-    static unsigned runningSections (const ChainSettings& settings) noexcept;
-
     /** True when the two settings run the same sections with the same
         coefficients: their outputs differ at most by head gain. */
     static bool soundsAlike (const ChainSettings& a, const ChainSettings& b) noexcept;

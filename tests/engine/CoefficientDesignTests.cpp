@@ -2,7 +2,7 @@
 // which knobs, the bell threshold, the switch rule, and stability at every
 // sample rate a host may run.
 
-#include <processor/CoefficientDesign.h>
+#include <engine/CoefficientDesign.h>
 
 #include <dsp/BellDesign.h>
 #include <dsp/FrequencyResponse.h>
@@ -162,13 +162,49 @@ TEST (CoefficientDesign, TheSwitchRuleAndTheHeadGain)
     v[outgain] = 0.0;
     const auto s = designChain (v, 44100.0f);
 
-    EXPECT_FALSE (s.lowOn);
-    EXPECT_TRUE (s.highOn);
+    // LF_In at 0.999 is off, LPHP_In is off by default: neither the low
+    // section nor the pass filters run.
+    EXPECT_EQ (s.switchedIn, (1u << highShelfSection) | (1u << highBellSection) | (1u << lowMidBellSection)
+                                 | (1u << midBellSection) | (1u << highMidBellSection));
     EXPECT_FALSE (s.bypassed);
-    EXPECT_TRUE (s.lowCutOn && s.highCutOn && s.lowMidOn && s.midOn && s.highMidOn);
-    EXPECT_FALSE (s.passFiltersOn);
     EXPECT_FLOAT_EQ (s.outputGain, 0.25118864f);
     EXPECT_EQ (s.allpassCoefficient, -0.7995827f);
+}
+
+// The routing of the audio callback, written out here on its own: the
+// pass filters need LPHP_In and their own cut switch, each other section its
+// band's switch.
+TEST (CoefficientDesign, EachSectionRunsExactlyWhenItsSwitchesAreOn)
+{
+    const int sectionSwitches[] = { lphpIn, lowcutIn, highcutIn, lfIn, hfIn, lmfIn, mfIn, hmfIn };
+    constexpr int numSwitches = (int) (sizeof (sectionSwitches) / sizeof (sectionSwitches[0]));
+
+    for (int combination = 0; combination < (1 << numSwitches); ++combination)
+    {
+        auto v = defaults();
+        const auto on = [&] (int parameter) { return v[parameter] == 1.0; };
+
+        for (int i = 0; i < numSwitches; ++i)
+            v[sectionSwitches[i]] = ((combination >> i) & 1) != 0 ? 1.0 : 0.0;
+
+        const bool expected[numSections] = {
+            /* highPass    */ on (lphpIn) && on (lowcutIn),
+            /* lowShelf    */ on (lfIn),
+            /* lowBell     */ on (lfIn),
+            /* lowPass     */ on (lphpIn) && on (highcutIn),
+            /* highShelf   */ on (hfIn),
+            /* highBell    */ on (hfIn),
+            /* lowMidBell  */ on (lmfIn),
+            /* midBell     */ on (mfIn),
+            /* highMidBell */ on (hmfIn),
+        };
+
+        const auto s = designChain (v, 44100.0f);
+
+        for (int section = 0; section < numSections; ++section)
+            EXPECT_EQ (s.isSectionOn (section), expected[section])
+                << SectionTable::rows[section].name << ", switches " << combination;
+    }
 }
 
 TEST (CoefficientDesign, NothingIsLimitedAtCdRateAndAbove)
@@ -291,18 +327,22 @@ TEST (CoefficientDesign, EachParameterReachesExactlyTheSectionsItIsSaidTo)
 // when Outgain or a switch changed.
 TEST (CoefficientDesign, OnlyOutgainReachesTheGainAndOnlySwitchesReachTheFlags)
 {
-    const auto base = designChain (defaults(), 44100.0f);
+    // Every switch on but Bypass, so that each switch alone changes what runs.
+    auto allOn = defaults();
+
+    for (int i = 0; i < numParameters; ++i)
+        if (! isKnob (i) && i != bypass)
+            allOn[i] = 1.0;
+
+    const auto base = designChain (allOn, 44100.0f);
 
     for (int parameter = 0; parameter < numParameters; ++parameter)
     {
-        auto v = defaults();
+        auto v = allOn;
         v[parameter] = v[parameter] == 1.0 ? 0.0 : 1.0;   // flips a switch, moves a knob
         const auto s = designChain (v, 44100.0f);
 
-        const bool flagsDiffer = s.bypassed != base.bypassed || s.lowMidOn != base.lowMidOn || s.midOn != base.midOn
-                              || s.highMidOn != base.highMidOn || s.passFiltersOn != base.passFiltersOn
-                              || s.lowOn != base.lowOn || s.highOn != base.highOn
-                              || s.lowCutOn != base.lowCutOn || s.highCutOn != base.highCutOn;
+        const bool flagsDiffer = s.bypassed != base.bypassed || s.switchedIn != base.switchedIn;
 
         EXPECT_EQ (flagsDiffer, (switchParameters & (1u << parameter)) != 0) << "parameter " << parameter;
         EXPECT_EQ (s.outputGain != base.outputGain, parameter == outgain) << "parameter " << parameter;
