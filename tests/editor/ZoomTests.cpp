@@ -88,20 +88,25 @@ namespace
         std::unique_ptr<OstrelEqAudioProcessorEditor> editor;
     };
 
-    /** The editor as a top-level window, so it counts as shown. */
+    /** The editor as a top-level window, so it counts as shown, until this
+        goes or the editor does (a test may close the editor first). */
     struct OnScreen
     {
-        explicit OnScreen (juce::Component& c) : component (c)
+        explicit OnScreen (juce::Component& c) : component (&c)
         {
-            component.setTopLeftPosition (20, 20);
-            component.addToDesktop (0);
-            component.setVisible (true);
+            c.setTopLeftPosition (20, 20);
+            c.addToDesktop (0);
+            c.setVisible (true);
             TestSupport::runPendingMessages();
         }
 
-        ~OnScreen()  { component.removeFromDesktop(); }
+        ~OnScreen()
+        {
+            if (component != nullptr)
+                component->removeFromDesktop();
+        }
 
-        juce::Component& component;
+        juce::Component::SafePointer<juce::Component> component;
     };
 }
 
