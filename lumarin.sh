@@ -106,11 +106,14 @@ case "${1:-}" in
     test)
         build
         [ "$SANITIZERS" = 0 ] || build_sanitized
-        # The editor and host tests open windows: give them a display.
-        xvfb-run -a -s "-screen 0 1280x1024x24" \
+        # The editor and host tests open windows: give them a display. It
+        # never resets between test programs, so the window-manager atoms the
+        # first one creates (tests/support/JuceTestMain.cpp) stay for all.
+        display="-screen 0 1280x1024x24 -noreset"
+        xvfb-run -a -s "$display" \
             ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$JOBS"
         if [ "$SANITIZERS" != 0 ]; then
-            xvfb-run -a -s "-screen 0 1280x1024x24" ./lumarin.sh run-sanitized
+            xvfb-run -a -s "$display" ./lumarin.sh run-sanitized
         fi
         ;;
     run-sanitized)

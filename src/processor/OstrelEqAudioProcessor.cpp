@@ -7,9 +7,6 @@
 #include "SavedState.h"
 #include "../editor/OstrelEqAudioProcessorEditor.h"
 
-#include <algorithm>
-#include <cstring>
-
 //==============================================================================
 OstrelEqAudioProcessor::OstrelEqAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -21,12 +18,8 @@ OstrelEqAudioProcessor::OstrelEqAudioProcessor()
 
     chains = std::make_unique<SectionChains>();
 
-    // Until prepareToPlay sizes them for the host's rate: the defaults' rate.
+    // Until prepareToPlay sets the host's rate: the defaults' rate.
     headGainGlide.prepare (44100.0);
-    hostBypassStep = hostBypassRamp.length();
-
-    for (auto& channel : dryInput)
-        channel.assign ((size_t) hostBypassRamp.length(), 0.0f);
 
     // The door to the values, in index order: hosts, the editor and the
     // indexed operations below all read and write through these objects.
@@ -307,11 +300,7 @@ void OstrelEqAudioProcessor::prepareToPlay (double newSampleRate, int maximumExp
     // settings as they are.
     crossfade.prepare (newSampleRate, maximumExpectedSamplesPerBlock);
     headGainGlide.prepare (newSampleRate);
-    hostBypassRamp.prepare (newSampleRate);
-    hostBypassStep = hostBypassRamp.length();
-
-    for (auto& channel : dryInput)
-        channel.assign ((size_t) hostBypassRamp.length(), 0.0f);
+    hostBypass.prepare (newSampleRate);
 
     // The LV2 wrapper prepares a new instance as soon as it is listening:
     // the host's controls then start from the values, not from nothing.
@@ -337,18 +326,8 @@ void OstrelEqAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     auto* left  = buffer.getWritePointer (0);
     auto* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
 
-    if (hostBypassed)
-    {
-        // The host's bypass went off: fade back in from where its fade stands.
-        hostBypassed = false;
-        hostBypassStep = hostBypassRamp.length() - hostBypassStep;
-    }
-
-    if (hostBypassStep < hostBypassRamp.length())
-        runHostBypassFade (left, right, numSamples, false);
-    else
-        runChain (left, right, numSamples);
-
+    // The host's bypass is off here; it may still be fading back in.
+    hostBypass.run (left, right, numSamples, false, [this] (float* l, float* r, int n) { runChain (l, r, n); });
     clearNonFiniteMemories (*chains, allpassLastInput, allpassLastOutput);
 }
 
@@ -357,51 +336,18 @@ void OstrelEqAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buf
     // The audio thread, with processBlock's guarantees. Once faded out this
     // is a true bypass: the chain does not run and the input passes as it is.
     const juce::ScopedNoDenormals noDenormals;
-
-    if (! hostBypassed)
-    {
-        hostBypassed = true;
-        hostBypassStep = hostBypassRamp.length() - hostBypassStep;
-    }
-
     const int numSamples = buffer.getNumSamples();
 
-    if (hostBypassStep >= hostBypassRamp.length() || numSamples == 0 || buffer.getNumChannels() == 0)
+    if (numSamples > 0 && buffer.getNumChannels() > 0
+        && hostBypass.run (buffer.getWritePointer (0),
+                           buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr,
+                           numSamples, true, [this] (float* l, float* r, int n) { runChain (l, r, n); }))
     {
-        juce::AudioProcessor::processBlockBypassed (buffer, midi);
+        clearNonFiniteMemories (*chains, allpassLastInput, allpassLastOutput);
         return;
     }
 
-    runHostBypassFade (buffer.getWritePointer (0),
-                       buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr,
-                       numSamples, true);
-    clearNonFiniteMemories (*chains, allpassLastInput, allpassLastOutput);
-}
-
-void OstrelEqAudioProcessor::runHostBypassFade (float* left, float* right, int numSamples, bool towardsDry) noexcept
-{
-    const int fadeFrames = std::min (numSamples, hostBypassRamp.length() - hostBypassStep);
-
-    std::memcpy (dryInput[0].data(), left, sizeof (float) * (size_t) fadeFrames);
-
-    if (right != nullptr)
-        std::memcpy (dryInput[1].data(), right, sizeof (float) * (size_t) fadeFrames);
-
-    // Fading out, the frames past the fade stay dry: the chain stops there.
-    runChain (left, right, towardsDry ? fadeFrames : numSamples);
-
-    for (int c = 0; c < (right != nullptr ? 2 : 1); ++c)
-    {
-        float* processed = c == 0 ? left : right;
-        const float* dry = dryInput[c].data();
-
-        if (towardsDry)
-            hostBypassRamp.mix (processed, dry, processed, fadeFrames, hostBypassStep);
-        else
-            hostBypassRamp.mix (dry, processed, processed, fadeFrames, hostBypassStep);
-    }
-
-    hostBypassStep += fadeFrames;
+    juce::AudioProcessor::processBlockBypassed (buffer, midi);
 }
 
 void OstrelEqAudioProcessor::runChain (float* left, float* right, int numSamples) noexcept

@@ -3,8 +3,8 @@
 #include "engine/ChainCrossfade.h"
 #include "engine/ChainSettings.h"
 #include "engine/CoefficientUpdater.h"
-#include "engine/FadeRamp.h"
 #include "engine/GainGlide.h"
+#include "engine/HostBypassFade.h"
 #include "engine/SectionChains.h"
 #include "ParameterStore.h"
 #include "dsp/ParameterTable.h"
@@ -14,7 +14,6 @@
 
 #include <atomic>
 #include <memory>
-#include <vector>
 
 /** The Lumarin equaliser: the object a host talks to.
 
@@ -45,7 +44,7 @@
     Changes that would click are smoothed on the audio thread: a new set of
     sections or coefficients fades from the old chain's output to the new
     one's (ChainCrossfade), the head gain glides (GainGlide), the host's
-    bypass fades to the dry input and back (FadeRamp). With nothing changing
+    bypass fades to the dry input and back (HostBypassFade). With nothing changing
     a block is the kernel's run over it, exactly as designed.
 */
 class OstrelEqAudioProcessor  : public juce::AudioProcessor,
@@ -68,7 +67,7 @@ public:
 
     /** The host's own bypass (the framework's wrappers call this instead of
         processBlock while it is on): the output fades from the processed
-        signal to the dry input over FadeRamp's time, then is the dry input
+        signal to the dry input (HostBypassFade), then is the dry input
         untouched; switched off, it fades back. */
     void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlockBypassed;
@@ -177,12 +176,6 @@ private:
         settings, the head gain's glide and the fade between switch states. */
     void runChain (float* left, float* right, int numSamples) noexcept;
 
-    /** One block of the host bypass's fade: keeps the dry input of the
-        frames the fade still covers, runs the chain (over the whole block
-        when fading in, over the faded frames only when fading out, the rest
-        staying dry) and mixes the two. */
-    void runHostBypassFade (float* left, float* right, int numSamples, bool towardsDry) noexcept;
-
     //==============================================================================
     // The live values: the current program's.
     ParameterStore parameters;
@@ -204,10 +197,7 @@ private:
     // sized) in prepareToPlay; the audio thread only runs them.
     ChainCrossfade crossfade;
     GainGlide headGainGlide;
-    FadeRamp hostBypassRamp;
-    std::vector<float> dryInput[2];
-    bool hostBypassed = false;
-    int hostBypassStep = 0;   // samples into the host bypass's fade; its length: done
+    HostBypassFade hostBypass;
 
     //==============================================================================
     static constexpr std::uint32_t allParameters = CoefficientUpdater::allParameters;
