@@ -24,15 +24,23 @@ namespace
         return count > 0 ? sum / count : 0.0;
     }
 
-    /** Points within the range whose smoothed level is above the spectrum's floor. */
-    std::vector<bool> clearOfFloor (const std::vector<double>& smoothed)
+    /** Points within the range whose smoothed level is above the
+        spectrum's floor. Levels are compared per fraction of an octave
+        (power per hertz times frequency), as a band analyser shows them:
+        per hertz, music's top octaves would sit far below its bass. */
+    std::vector<bool> clearOfFloor (const std::vector<double>& smoothed, const std::vector<int>& points)
     {
-        const double peak = *std::max_element (smoothed.begin(), smoothed.end());
-        const double floor = peak * std::pow (10.0, -MatchTarget::usableRangeDb / 10.0);
-        std::vector<bool> clear (smoothed.size());
+        std::vector<double> band (smoothed.size());
 
         for (size_t j = 0; j < smoothed.size(); ++j)
-            clear[j] = smoothed[j] > 0.0 && smoothed[j] >= floor;
+            band[j] = smoothed[j] * SpectrumGrid::frequency (points[j]);
+
+        const double peak = *std::max_element (band.begin(), band.end());
+        const double floor = peak * std::pow (10.0, -MatchTarget::usableRangeDb / 10.0);
+        std::vector<bool> clear (band.size());
+
+        for (size_t j = 0; j < band.size(); ++j)
+            clear[j] = band[j] > 0.0 && band[j] >= floor;
 
         return clear;
     }
@@ -57,7 +65,7 @@ MatchTarget::MatchTarget (const LongTermSpectrum& source, const LongTermSpectrum
     if (candidates.empty())
         throw std::invalid_argument ("the range holds no point of the analysis");
 
-    const auto refClear = clearOfFloor (ref), srcClear = clearOfFloor (src);
+    const auto refClear = clearOfFloor (ref, candidates), srcClear = clearOfFloor (src, candidates);
 
     for (size_t j = 0; j < candidates.size(); ++j)
     {

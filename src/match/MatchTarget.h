@@ -19,9 +19,10 @@
 class MatchTarget
 {
 public:
-    /** Points closer than this to the spectrum's loudest smoothed point
-        (in dB) count; quieter ones are near its noise floor (a lossy
-        codec's empty top octave, a steep low cut, dither). */
+    /** Points closer than this (in dB per fraction of an octave) to the
+        spectrum's loudest smoothed point count; quieter ones are near its
+        noise floor (a lossy codec's empty top octave, a steep low cut,
+        dither). */
     static constexpr double usableRangeDb = 60.0;
 
     /** Fewer usable points than this (half an octave) and there is nothing to fit. */
