@@ -208,3 +208,47 @@ TEST_F (CliFixture, MatchRefusesBadInputAndWritesNothing)
     EXPECT_EQ (forced.exitCode, 0) << forced.err;
     EXPECT_TRUE (file ("exists.vstpreset").loadFileAsString().startsWith ("VST3"));
 }
+
+TEST_F (CliFixture, MatchWritesTheSameSettingAsAnLv2PresetInTheUsersFolder)
+{
+    writeWav ("source.wav", material (11.0, 0.1f, 6), rate);
+    ASSERT_EQ (run ({ "render", "source.wav", "-o", "reference.wav", "--set", "LowMidGain=4", "--set", "HighGain=5" }).exitCode, 0);
+
+    const std::vector<std::string> args { "--plugin", LUMARIN_VST3_BUNDLE, "match", "source.wav", "--reference", "reference.wav",
+                                          "-o", "m.vstpreset", "--lv2", "Like The Reference" };
+    const std::string home = "HOME=" + dir.getFullPathName().toStdString();
+    const auto r = runWith ({ home }, LUMARIN_CLI_BINARY, args);
+    ASSERT_EQ (r.exitCode, 0) << r.err;
+
+    const auto bundle = file (".lv2/like-the-reference.preset.lv2");
+    EXPECT_TRUE (bundle.getChildFile ("manifest.ttl").loadFileAsString().contains ("rdfs:seeAlso <like-the-reference.ttl>"));
+    const auto ttl = bundle.getChildFile ("like-the-reference.ttl").loadFileAsString();
+    EXPECT_TRUE (ttl.contains ("lv2:appliesTo <urn:qorv:lumarin>"));
+    EXPECT_TRUE (ttl.contains ("rdfs:label \"Like The Reference\""));
+
+    // The state the framework's LV2 wrapper restores: the saved state with
+    // the values the VST3 preset gives through hosting.
+    const auto base64 = ttl.fromFirstOccurrenceOf ("StateString> \"", false, false).upToFirstOccurrenceOf ("\"", false, false);
+    juce::MemoryBlock blob;
+    ASSERT_TRUE (blob.fromBase64Encoding (base64));
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_FALSE (xml->hasAttribute ("current_program"));
+
+    auto plugin = loadWithPreset (file ("m.vstpreset"));
+    ASSERT_NE (plugin, nullptr);
+
+    for (auto* p : plugin->getParameters())
+    {
+        if (p == plugin->getBypassParameter() || p->getName (100) == "Program")
+            continue;
+
+        ASSERT_TRUE (xml->hasAttribute (p->getName (100))) << p->getName (100);
+        EXPECT_NEAR (xml->getDoubleAttribute (p->getName (100)), p->getValue(), 1.0e-6) << p->getName (100);
+    }
+
+    // An existing preset is replaced only with --force.
+    const auto again = runWith ({ home }, LUMARIN_CLI_BINARY, args);
+    EXPECT_EQ (again.exitCode, 2);
+    EXPECT_NE (again.err.find ("like-the-reference.preset.lv2 exists; use --force"), std::string::npos) << again.err;
+}

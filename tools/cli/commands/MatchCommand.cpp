@@ -6,6 +6,7 @@
 #include "plugin/Framework.h"
 #include "plugin/HostedPlugin.h"
 #include "plugin/PluginLocator.h"
+#include "preset/Lv2UserPreset.h"
 #include "preset/PresetFile.h"
 #include "preset/Setting.h"
 #include "response/MatchPlot.h"
@@ -26,7 +27,7 @@ namespace
     struct MatchArguments
     {
         std::vector<std::string> sources, references;
-        std::string output, plot, smoothing = "1/3", range = "30:16000";
+        std::string output, plot, lv2, smoothing = "1/3", range = "30:16000";
         double amount = 100.0;
         bool level = false, errorOnly = false;
     };
@@ -206,8 +207,11 @@ namespace
         const auto output = a.output.empty() ? juce::File() : resolve (a.output);
         const auto plot = a.plot.empty() ? juce::File() : resolve (a.plot);
 
-        if (a.errorOnly && (output != juce::File() || plot != juce::File()))
-            throw Cli::usage ("match: --error-only writes nothing; leave out -o and --plot");
+        if (a.errorOnly && (output != juce::File() || plot != juce::File() || ! a.lv2.empty()))
+            throw Cli::usage ("match: --error-only writes nothing; leave out -o, --plot and --lv2");
+
+        if (! a.lv2.empty())
+            Lv2UserPreset::check (a.lv2, common.force);
 
         if (! a.errorOnly)
         {
@@ -292,6 +296,13 @@ namespace
             std::cout << "wrote " << nameOf (output) << "\n";
         }
 
+        if (! a.lv2.empty())
+        {
+            Lv2UserPreset::write (a.lv2, result.settings, common.force);
+            std::cout << "wrote LV2 preset \"" << a.lv2 << "\" as " << nameOf (Lv2UserPreset::bundleFor (a.lv2))
+                      << " (LV2 hosts list it after their next scan)\n";
+        }
+
         if (plot != juce::File())
         {
             AtomicOutput picture (plot, common.force, inputs);
@@ -322,6 +333,7 @@ void addMatchCommand (CLI::App& app, CommonOptions& common)
     command->add_option ("-r,--reference", a->references, "The audio files whose balance to take")->required()->type_name ("REF")->expected (1, -1);
     command->add_option ("-o,--output", a->output, "The preset to write")->type_name ("PRESET.vstpreset");
     command->add_option ("--plot", a->plot, "Also draw the spectra, the target and the fitted response")->type_name ("FILE.png");
+    command->add_option ("--lv2", a->lv2, "Also write the setting as an LV2 preset of this name, in ~/.lv2")->type_name ("NAME");
     command->add_option ("--smoothing", a->smoothing, "Fractional-octave smoothing, 1/24 to 2 octaves")->capture_default_str()->type_name ("FRACTION");
     command->add_option ("--range", a->range, "The frequencies to match, in Hz (10 to 24000)")->capture_default_str()->type_name ("LO:HI");
     command->add_option ("--amount", a->amount, "How much of the correction to apply, 0 to 100 %")->capture_default_str()->type_name ("PCT");
