@@ -390,6 +390,7 @@ namespace
         { high, highMid, mid, lowMid, low },
         { mid, lowMid, highMid, low, high },
         { lowCut, highCut, low, lowMid, mid, highMid, high },
+        { lowCut, highCut, high, highMid, mid, lowMid, low },
     };
 
     /** Moves each band that is in, one at a time, to the best point of its

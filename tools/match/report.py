@@ -9,11 +9,19 @@ reference rendered from the source through a known setting is matched
 again), and the time of the whole command for a pair of 4-minute stereo
 files on one core.
 
-The music is the soundtrack of The Battle for Wesnoth, from Debian's
-wesnoth-1.16-music package (GPL-2+, Ogg Vorbis, 44.1 kHz stereo). It is
-never copied into the repository: the script finds the installed package,
-or installs it (as root) when it is missing. Two of its tracks (knolls,
-northerners) served while the match was developed and are left out.
+The music: four game soundtracks from Debian, each under a free licence,
+as Ogg Vorbis (the package, where it lands, its licence):
+
+  wesnoth-1.16-music     The Battle for Wesnoth, orchestral      GPL-2+
+  hyperrogue-music       HyperRogue, ambient and electronic      CC-BY-SA-3.0, GPL-2+
+  singularity-music      Endgame: Singularity, electronic        CC-BY-SA
+  planetblupi-music-ogg  Planet Blupi, light pop and jazz        GPL-3+
+
+Each track is matched to another of the same soundtrack (as an engineer
+takes a reference of the same kind of music). The audio never enters the
+repository: the script finds the installed packages, or installs them (as
+root) when they are missing. Two Wesnoth tracks (knolls, northerners)
+served while the match was developed and are left out.
 
     tools/match/report.py [--lumarin build/lumarin] [--pairs N] [--keep DIR]
 """
@@ -28,8 +36,12 @@ import sys
 import tempfile
 import time
 
-PACKAGE = "wesnoth-1.16-music"
-MUSIC = "/usr/share/games/wesnoth/1.16/data/core/music"
+CORPORA = [
+    ("wesnoth-1.16-music", "/usr/share/games/wesnoth/1.16/data/core/music"),
+    ("hyperrogue-music", "/usr/share/hyperrogue/music"),
+    ("singularity-music", "/usr/share/games/singularity/music"),
+    ("planetblupi-music-ogg", "/usr/share/planetblupi/music"),
+]
 LOOKED_AT_WHILE_DEVELOPING = {"knolls.ogg", "northerners.ogg"}
 
 # Known settings for the self-match: between them every band, both cuts and
@@ -44,14 +56,15 @@ SELF_MATCH = [
 ]
 
 
-def music_folder():
-    if not os.path.isdir(MUSIC):
+def music_folders():
+    missing = [package for package, folder in CORPORA if not os.path.isdir(folder)]
+    if missing:
         if os.geteuid() != 0:
-            sys.exit(f"report: the music is missing; install it with: sudo apt-get install {PACKAGE}")
-        print(f"(installing {PACKAGE})", flush=True)
-        subprocess.run(["apt-get", "install", "-y", "-q", "--no-install-recommends", PACKAGE], check=True,
+            sys.exit(f"report: the music is missing; install it with: sudo apt-get install {' '.join(missing)}")
+        print(f"(installing {' '.join(missing)})", flush=True)
+        subprocess.run(["apt-get", "install", "-y", "-q", "--no-install-recommends", *missing], check=True,
                        env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"), stdout=subprocess.DEVNULL)
-    return MUSIC
+    return CORPORA
 
 
 class Tool:
@@ -113,69 +126,74 @@ def main():
     args = parser.parse_args()
 
     tool = Tool(os.path.abspath(args.lumarin))
-    folder = music_folder()
-    tracks = sorted(t for t in os.listdir(folder) if t.endswith(".ogg") and t not in LOOKED_AT_WHILE_DEVELOPING)
     work = args.keep or tempfile.mkdtemp(prefix="lumarin-match-report-")
     os.makedirs(work, exist_ok=True)
 
-    # Each track once as a source, matched to the track half the list away.
-    n = len(tracks)
-    pairs = [(tracks[i], tracks[(i + n // 2) % n]) for i in range(n)]
+    # Within each soundtrack, each track once as a source, matched to the
+    # track half the list away.
+    pairs = []
+    for package, folder in music_folders():
+        tracks = sorted(t for t in os.listdir(folder) if t.endswith(".ogg") and t not in LOOKED_AT_WHILE_DEVELOPING)
+        n = len(tracks)
+        pairs += [(package, os.path.join(folder, tracks[i]), os.path.join(folder, tracks[(i + n // 2) % n])) for i in range(n)]
     if args.pairs:
         pairs = pairs[:args.pairs]
 
-    print(f"lumarin match on real music: {n} tracks of {PACKAGE}, {len(pairs)} pairs; "
+    print(f"lumarin match on real music: {len(pairs)} pairs from {len(CORPORA)} soundtracks; "
           "error = RMS difference of the 1/3-octave spectra, 30 Hz to 16 kHz, level removed (dB)\n")
-    print(f"{'source':<28} {'reference':<28} {'before':>7} {'after':>7} {'(model)':>8}")
+    print(f"{'source':<34} {'reference':<34} {'before':>7} {'after':>7} {'(model)':>8}")
     results, refused = [], []
 
-    for source, reference in pairs:
+    for package, source, reference in pairs:
+        a, b = os.path.basename(source), os.path.basename(reference)
         try:
-            r = match_and_measure(tool, os.path.join(folder, source), os.path.join(folder, reference), work)
+            r = match_and_measure(tool, source, reference, work)
         except RuntimeError as e:
             refused.append((source, reference, str(e)))
-            print(f"{source:<28} {reference:<28} refused: {e}")
+            print(f"{a:<34} {b:<34} refused: {e}")
             continue
-        r["pair"] = (source, reference)
+        r["package"], r["source"] = package, source
         results.append(r)
-        print(f"{source:<28} {reference:<28} {r['before']:7.2f} {r['after']:7.2f} {r['model_after']:8.2f}", flush=True)
+        print(f"{a:<34} {b:<34} {r['before']:7.2f} {r['after']:7.2f} {r['model_after']:8.2f}", flush=True)
 
-    before = [r["before"] for r in results]
-    after = [r["after"] for r in results]
-    print(f"\n{len(results)} pairs matched ({len(refused)} refused)")
-    print(f"  before matching: median {statistics.median(before):.2f} dB, 90th percentile {percentile(before, 0.9):.2f} dB")
-    print(f"  rendered after:  median {statistics.median(after):.2f} dB, 90th percentile {percentile(after, 0.9):.2f} dB"
-          f"  (targets 2.0 and 4.5 dB)")
+    def summary(label, rs):
+        before = [r["before"] for r in rs]
+        after = [r["after"] for r in rs]
+        print(f"  {label:<24} {len(rs):3d} pairs  before: median {statistics.median(before):5.2f}, 90th {percentile(before, 0.9):5.2f}"
+              f"   rendered after: median {statistics.median(after):5.2f}, 90th {percentile(after, 0.9):5.2f}")
+
+    print(f"\n{len(results)} pairs matched, {len(refused)} refused (too little sound); dB, targets after: median 2.0, 90th 4.5")
+    for package, _ in CORPORA:
+        rs = [r for r in results if r["package"] == package]
+        if rs:
+            summary(package, rs)
+    summary("all", results)
 
     # Self-match: the reference is the source through a known setting.
     print(f"\nSelf-match (rendered error, target at most 0.1 dB):")
-    print(f"{'setting':<30} {'source':<28} {'before':>7} {'after':>7}")
-    sources = [t for t in tracks][:len(SELF_MATCH)]
+    print(f"{'setting':<30} {'source':<34} {'before':>7} {'after':>7}")
     worst = 0.0
-    for (what, sets), source in zip(SELF_MATCH, sources):
-        path = os.path.join(folder, source)
+    for (what, sets), r in zip(SELF_MATCH, results):
         reference = os.path.join(work, "self-reference.wav")
-        render_args = ["render", path, "-o", reference, "--jobs", "1", "-f"]
+        render_args = ["render", r["source"], "-o", reference, "--jobs", "1", "-f"]
         for s in sets:
             render_args += ["--set", s]
         tool.run(*render_args)
-        r = match_and_measure(tool, path, reference, work)
-        worst = max(worst, r["after"])
-        print(f"{what:<30} {source:<28} {r['before']:7.2f} {r['after']:7.2f}", flush=True)
+        m = match_and_measure(tool, r["source"], reference, work)
+        worst = max(worst, m["after"])
+        print(f"{what:<30} {os.path.basename(r['source']):<34} {m['before']:7.2f} {m['after']:7.2f}", flush=True)
     print(f"  worst rendered error: {worst:.2f} dB")
 
     # The whole command's time for the two tracks nearest 4 minutes, on one core.
-    lengths = {}
-    for r in results:
-        lengths[r["pair"][0]] = r["source_seconds"]
+    lengths = {r["source"]: r["source_seconds"] for r in results}
     nearest = sorted(lengths, key=lambda t: abs(lengths[t] - 240.0))[:2]
-    a, b = (os.path.join(folder, t) for t in nearest)
     times = []
     for _ in range(3):
-        _, seconds = tool.run("match", a, "--reference", b, "-o", os.path.join(work, "timed.vstpreset"), "-f", one_core=True)
+        _, seconds = tool.run("match", nearest[0], "--reference", nearest[1], "-o", os.path.join(work, "timed.vstpreset"), "-f",
+                              one_core=True)
         times.append(seconds)
-    print(f"\nWhole command on one core (taskset -c 0), {nearest[0]} ({lengths[nearest[0]]:.0f} s) to "
-          f"{nearest[1]} ({lengths[nearest[1]]:.0f} s), Ogg Vorbis 44.1 kHz stereo, decoding included:")
+    print(f"\nWhole command on one core (taskset -c 0), {os.path.basename(nearest[0])} ({lengths[nearest[0]]:.0f} s) to "
+          f"{os.path.basename(nearest[1])} ({lengths[nearest[1]]:.0f} s), Ogg Vorbis stereo, decoding included:")
     print(f"  median of 3 runs {statistics.median(times):.2f} s (runs: {', '.join(f'{t:.2f}' for t in times)}; target 3 s)")
 
     if not args.keep:
