@@ -275,11 +275,11 @@ namespace
 
         std::cout << "error before: " << juce::String (result.errorBeforeDb, 2) << " dB, after: "
                   << juce::String (result.errorAfterDb, 2) << " dB " << errorNote << "\n";
+        const auto levelNote = ! a.level ? juce::String ("; --level sets Outgain to match")
+                             : std::abs (result.levelDb) > 12.0 ? juce::String ("; Outgain set to its limit")
+                                                                 : juce::String ("; Outgain set to match");
         std::cout << "level: the reference is " << juce::String (std::abs (result.levelDb), 1) << " dB "
-                  << (result.levelDb >= 0.0 ? "louder" : "quieter") << " than the matched source"
-                  << (a.level ? juce::String (physicalValue (outgain, result.settings[outgain]) != result.levelDb && std::abs (result.levelDb) > 12.0
-                                              ? "; Outgain set to its limit" : "; Outgain set to match")
-                              : juce::String ("; --level sets Outgain to match")) << "\n";
+                  << (result.levelDb >= 0.0 ? "louder" : "quieter") << " than the matched source" << levelNote << "\n";
 
         std::string line;
         for (const auto& s : assignmentsOf (result.settings))

@@ -18,14 +18,15 @@ namespace
         float thickness;
     };
 
-    /** dB limits in steps of 6 that hold the curves, at least ±12. */
+    /** dB limits in steps of 6 that hold the curves, at least ±12, with room
+        at the top for the panel's name. */
     std::pair<double, double> limits (const std::vector<Curve>& curves)
     {
         double low = -12.0, high = 12.0;
 
         for (const auto& c : curves)
             for (const double v : *c.values)
-                low = std::min (low, v - 1.0), high = std::max (high, v + 1.0);
+                low = std::min (low, v - 1.0), high = std::max (high, v + 4.0);
 
         return { std::max (-48.0, std::floor (low / 6.0) * 6.0), std::min (48.0, std::ceil (high / 6.0) * 6.0) };
     }
