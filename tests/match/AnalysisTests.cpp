@@ -144,3 +144,20 @@ TEST (LongTermSpectrum, FilesAddUpWeightedByHowLongTheySounded)
     ASSERT_TRUE (a.holds (k));
     EXPECT_NEAR (a.seconds[(size_t) k], sa, 1.0e-9);
 }
+
+TEST (SpectrumAnalyser, TheBlockSizeDoesNotMatter)
+{
+    // A host hands blocks of any size; the frames must come out the same.
+    const double rate = 48000.0;
+    const auto left = noise ((int) (12 * rate), 0.1f, 8), right = noise ((int) (12 * rate), 0.05f, 9);
+    const auto reference = analyse ({ left, right }, rate, 65536);
+
+    for (const int block : { 1, 37, 512, 100000 })
+    {
+        const auto s = analyse ({ left, right }, rate, block);
+        EXPECT_EQ (s.soundSeconds, reference.soundSeconds) << block;
+
+        for (int k = 0; k < SpectrumGrid::size; ++k)
+            ASSERT_EQ (s.weightedPower[(size_t) k], reference.weightedPower[(size_t) k]) << block << " " << k;
+    }
+}
