@@ -251,14 +251,22 @@ namespace
         const auto measured = rangeText (options.lowHz) + " to " + rangeText (options.highHz);
         const auto smoothing = juce::String (options.smoothingOctaves < 1.0 ? "1/" + juce::String (1.0 / options.smoothingOctaves, 1).trimCharactersAtEnd ("0").trimCharactersAtEnd (".")
                                                                             : juce::String (options.smoothingOctaves));
-        const auto errorNote = "(RMS difference of the " + smoothing + "-octave spectra, " + measured + ", level removed)";
+        // Where a file holds less than the range (a low rate, a lossy codec's
+        // empty top, a steep cut), the error covers what both have, and says so.
+        auto errorNote = [&] (double lowestHz, double highestHz)
+        {
+            const bool narrower = lowestHz > options.lowHz * 1.03 || highestHz < options.highHz / 1.03;
+            return "(RMS difference of the " + smoothing + "-octave spectra, " + measured
+                   + (narrower ? "; both have sound from " + rangeText (lowestHz) + " to " + rangeText (highestHz) : juce::String())
+                   + ", level removed)";
+        };
 
         if (a.errorOnly)
         {
             try
             {
-                const double e = MatchFitter::measureError (source.spectrum, reference.spectrum, options);
-                std::cout << "error: " << juce::String (e, 2) << " dB " << errorNote << std::endl;
+                const auto m = MatchFitter::measureError (source.spectrum, reference.spectrum, options);
+                std::cout << "error: " << juce::String (m.errorDb, 2) << " dB " << errorNote (m.lowestHz, m.highestHz) << std::endl;
             }
             catch (const std::invalid_argument& e)   { throw Cli::failed (std::string ("match: ") + e.what()); }
 
@@ -274,7 +282,8 @@ namespace
         catch (const std::invalid_argument& e)   { throw Cli::failed (std::string ("match: ") + e.what()); }
 
         std::cout << "error before: " << juce::String (result.errorBeforeDb, 2) << " dB, after: "
-                  << juce::String (result.errorAfterDb, 2) << " dB " << errorNote << "\n";
+                  << juce::String (result.errorAfterDb, 2) << " dB "
+                  << errorNote (result.curves.frequencies.front(), result.curves.frequencies.back()) << "\n";
         const auto levelNote = ! a.level ? juce::String ("; --level sets Outgain to match")
                              : std::abs (result.levelDb) > 12.0 ? juce::String ("; Outgain set to its limit")
                                                                  : juce::String ("; Outgain set to match");
