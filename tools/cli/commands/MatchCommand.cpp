@@ -182,7 +182,7 @@ namespace
 
     juce::String rangeText (double hz)
     {
-        return hz >= 1000.0 ? juce::String (hz / 1000.0, 3).trimCharactersAtEnd ("0").trimCharactersAtEnd (".") + " kHz"
+        return hz >= 1000.0 ? juce::String (hz / 1000.0, 1).trimCharactersAtEnd ("0").trimCharactersAtEnd (".") + " kHz"
                             : juce::String (hz, 1).trimCharactersAtEnd ("0").trimCharactersAtEnd (".") + " Hz";
     }
 
