@@ -296,31 +296,41 @@ namespace
 
         std::cout << "settings: " << (line.empty() ? std::string ("(the defaults: nothing to change)") : line) << "\n";
 
+        // Every output is written in full before any appears, so a failure
+        // late on (an unwritable plot folder) leaves nothing behind.
+        AtomicOutput preset (output, common.force, inputs);
+
         {
             HostedPlugin plugin (bundle, source.firstRate, 2);
             Setting::fromText (exactAssignments (result.settings)).applyTo (plugin);
-            AtomicOutput out (output, common.force, inputs);
-            out.write (PresetFile::save (plugin));
-            out.commit();
-            std::cout << "wrote " << nameOf (output) << "\n";
+            preset.write (PresetFile::save (plugin));
         }
 
-        if (! a.lv2.empty())
-        {
-            Lv2UserPreset::write (a.lv2, result.settings, common.force);
-            std::cout << "wrote LV2 preset \"" << a.lv2 << "\" as " << nameOf (Lv2UserPreset::bundleFor (a.lv2))
-                      << " (LV2 hosts list it after their next scan)\n";
-        }
+        std::unique_ptr<AtomicOutput> picture;
 
         if (plot != juce::File())
         {
-            AtomicOutput picture (plot, common.force, inputs);
+            picture = std::make_unique<AtomicOutput> (plot, common.force, inputs);
             const auto title = juce::String (sources.size() == 1 ? sources[0].getFileName() : juce::String ((int) sources.size()) + " sources")
                                + " to " + (references.size() == 1 ? references[0].getFileName() : juce::String ((int) references.size()) + " references")
                                + ", " + smoothing + " octave, " + measured
                                + (a.amount < 100.0 ? ", amount " + juce::String (a.amount, 0) + " %" : juce::String());
-            picture.write (encodePng (MatchPlot::draw (result, title)));
-            picture.commit();
+            picture->write (encodePng (MatchPlot::draw (result, title)));
+        }
+
+        if (! a.lv2.empty())
+            Lv2UserPreset::write (a.lv2, result.settings, common.force);
+
+        preset.commit();
+        std::cout << "wrote " << nameOf (output) << "\n";
+
+        if (! a.lv2.empty())
+            std::cout << "wrote LV2 preset \"" << a.lv2 << "\" as " << nameOf (Lv2UserPreset::bundleFor (a.lv2))
+                      << " (LV2 hosts list it after their next scan)\n";
+
+        if (picture != nullptr)
+        {
+            picture->commit();
             std::cout << "wrote " << nameOf (plot) << "\n";
         }
 
