@@ -101,7 +101,7 @@ namespace
             error = MatchFitter::fit (source, reference, options).errorAfterDb;
 
         state.counters["error_after_db"] = error;
-        state.counters["error_before_db"] = MatchFitter::measureError (source, reference, options);
+        state.counters["error_before_db"] = MatchFitter::measureError (source, reference, options).errorDb;
     }
 
     void BM_DesignChain (benchmark::State& state)

@@ -608,9 +608,10 @@ MatchResult MatchFitter::fit (const LongTermSpectrum& source, const LongTermSpec
     return result;
 }
 
-double MatchFitter::measureError (const LongTermSpectrum& source, const LongTermSpectrum& reference, const MatchOptions& options)
+MatchFitter::Measurement MatchFitter::measureError (const LongTermSpectrum& source, const LongTermSpectrum& reference, const MatchOptions& options)
 {
     const MatchTarget target (source, reference, options);
     const std::vector<double> none (target.points().size(), 0.0);
-    return target.errorAgainstReference (none.data());
+    return { target.errorAgainstReference (none.data()),
+             SpectrumGrid::frequency (target.points().front()), SpectrumGrid::frequency (target.points().back()) };
 }

@@ -52,6 +52,13 @@ namespace MatchFitter
         points (see MatchTarget). */
     MatchResult fit (const LongTermSpectrum& source, const LongTermSpectrum& reference, const MatchOptions& options);
 
+    /** The error between two spectra as they are, and the frequencies it covered. */
+    struct Measurement
+    {
+        double errorDb;
+        double lowestHz, highestHz;   ///< the first and last frequencies where both have sound
+    };
+
     /** The error between the two spectra as they are (no fit). */
-    double measureError (const LongTermSpectrum& source, const LongTermSpectrum& reference, const MatchOptions& options);
+    Measurement measureError (const LongTermSpectrum& source, const LongTermSpectrum& reference, const MatchOptions& options);
 }

@@ -187,6 +187,8 @@ TEST_F (CliFixture, MatchRefusesBadInputAndWritesNothing)
         { "not a preset name",   { "match", "music.wav", "--reference", "music.wav", "-o", "out.wav" }, 2, ".vstpreset" },
         { "output exists",       { "match", "music.wav", "--reference", "music.wav", "-o", "exists.vstpreset" }, 2, "use --force" },
         { "plot that is no PNG", { "match", "music.wav", "--reference", "music.wav", "-o", out, "--plot", "plot.jpg" }, 2, "PNG" },
+        { "unwritable plot",     { "match", "music.wav", "--reference", "music.wav", "-o", out, "--plot", "/sys/lumarin-match.png" }, 1,
+                                 "cannot write /sys/lumarin-match.png" },
     };
 
     const auto before = filesInDir();

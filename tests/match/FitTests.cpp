@@ -142,7 +142,7 @@ TEST (MatchFitter, FindsAKnownSettingAgain)
         EXPECT_LT (result.errorAfterDb, 0.1);
 
         // The fitted setting, applied to the source, measures as the reference does.
-        EXPECT_NEAR (MatchFitter::measureError (through (source, result.settings), reference, at48k()), result.errorAfterDb, 1.0e-6);
+        EXPECT_NEAR (MatchFitter::measureError (through (source, result.settings), reference, at48k()).errorDb, result.errorAfterDb, 1.0e-6);
 
         for (int i = 0; i < numParameters; ++i)
             EXPECT_TRUE (result.settings[i] >= 0.0 && result.settings[i] <= 1.0) << entries[i].name;

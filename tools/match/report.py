@@ -29,6 +29,7 @@ served while the match was developed and are left out.
 import argparse
 import os
 import re
+import resource
 import shutil
 import statistics
 import subprocess
@@ -72,10 +73,14 @@ class Tool:
         self.path = path
 
     def run(self, *args, one_core=False):
+        """Runs the tool; returns its output, its wall time and its processor time (user and system)."""
         command = (["taskset", "-c", "0"] if one_core else []) + [self.path, *args]
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
         started = time.monotonic()
         done = subprocess.run(command, capture_output=True, text=True)
         elapsed = time.monotonic() - started
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        self.last_cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
         if done.returncode != 0:
             raise RuntimeError(done.stderr.strip())
         return done.stdout, elapsed
@@ -187,14 +192,18 @@ def main():
     # The whole command's time for the two tracks nearest 4 minutes, on one core.
     lengths = {r["source"]: r["source_seconds"] for r in results}
     nearest = sorted(lengths, key=lambda t: abs(lengths[t] - 240.0))[:2]
-    times = []
+    times, cpu = [], []
     for _ in range(3):
         _, seconds = tool.run("match", nearest[0], "--reference", nearest[1], "-o", os.path.join(work, "timed.vstpreset"), "-f",
                               one_core=True)
         times.append(seconds)
+        cpu.append(tool.last_cpu)
     print(f"\nWhole command on one core (taskset -c 0), {os.path.basename(nearest[0])} ({lengths[nearest[0]]:.0f} s) to "
-          f"{os.path.basename(nearest[1])} ({lengths[nearest[1]]:.0f} s), Ogg Vorbis stereo, decoding included:")
-    print(f"  median of 3 runs {statistics.median(times):.2f} s (runs: {', '.join(f'{t:.2f}' for t in times)}; target 3 s)")
+          f"{os.path.basename(nearest[1])} ({lengths[nearest[1]]:.0f} s), Ogg Vorbis stereo, decoding included (target 3 s):")
+    print(f"  processor time (user + system), median of 3 runs: {statistics.median(cpu):.2f} s "
+          f"(runs: {', '.join(f'{t:.2f}' for t in cpu)})")
+    print(f"  wall time, median of 3 runs: {statistics.median(times):.2f} s "
+          f"(runs: {', '.join(f'{t:.2f}' for t in times)}; load average {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores)")
 
     if not args.keep:
         shutil.rmtree(work, ignore_errors=True)

@@ -182,7 +182,7 @@ namespace
 
     juce::String rangeText (double hz)
     {
-        return hz >= 1000.0 ? juce::String (hz / 1000.0, 3).trimCharactersAtEnd ("0").trimCharactersAtEnd (".") + " kHz"
+        return hz >= 1000.0 ? juce::String (hz / 1000.0, 1).trimCharactersAtEnd ("0").trimCharactersAtEnd (".") + " kHz"
                             : juce::String (hz, 1).trimCharactersAtEnd ("0").trimCharactersAtEnd (".") + " Hz";
     }
 
@@ -251,14 +251,22 @@ namespace
         const auto measured = rangeText (options.lowHz) + " to " + rangeText (options.highHz);
         const auto smoothing = juce::String (options.smoothingOctaves < 1.0 ? "1/" + juce::String (1.0 / options.smoothingOctaves, 1).trimCharactersAtEnd ("0").trimCharactersAtEnd (".")
                                                                             : juce::String (options.smoothingOctaves));
-        const auto errorNote = "(RMS difference of the " + smoothing + "-octave spectra, " + measured + ", level removed)";
+        // Where a file holds less than the range (a low rate, a lossy codec's
+        // empty top, a steep cut), the error covers what both have, and says so.
+        auto errorNote = [&] (double lowestHz, double highestHz)
+        {
+            const bool narrower = lowestHz > options.lowHz * 1.03 || highestHz < options.highHz / 1.03;
+            return "(RMS difference of the " + smoothing + "-octave spectra, " + measured
+                   + (narrower ? "; both have sound from " + rangeText (lowestHz) + " to " + rangeText (highestHz) : juce::String())
+                   + ", level removed)";
+        };
 
         if (a.errorOnly)
         {
             try
             {
-                const double e = MatchFitter::measureError (source.spectrum, reference.spectrum, options);
-                std::cout << "error: " << juce::String (e, 2) << " dB " << errorNote << std::endl;
+                const auto m = MatchFitter::measureError (source.spectrum, reference.spectrum, options);
+                std::cout << "error: " << juce::String (m.errorDb, 2) << " dB " << errorNote (m.lowestHz, m.highestHz) << std::endl;
             }
             catch (const std::invalid_argument& e)   { throw Cli::failed (std::string ("match: ") + e.what()); }
 
@@ -274,7 +282,8 @@ namespace
         catch (const std::invalid_argument& e)   { throw Cli::failed (std::string ("match: ") + e.what()); }
 
         std::cout << "error before: " << juce::String (result.errorBeforeDb, 2) << " dB, after: "
-                  << juce::String (result.errorAfterDb, 2) << " dB " << errorNote << "\n";
+                  << juce::String (result.errorAfterDb, 2) << " dB "
+                  << errorNote (result.curves.frequencies.front(), result.curves.frequencies.back()) << "\n";
         const auto levelNote = ! a.level ? juce::String ("; --level sets Outgain to match")
                              : std::abs (result.levelDb) > 12.0 ? juce::String ("; Outgain set to its limit")
                                                                  : juce::String ("; Outgain set to match");
@@ -287,31 +296,41 @@ namespace
 
         std::cout << "settings: " << (line.empty() ? std::string ("(the defaults: nothing to change)") : line) << "\n";
 
+        // Every output is written in full before any appears, so a failure
+        // late on (an unwritable plot folder) leaves nothing behind.
+        AtomicOutput preset (output, common.force, inputs);
+
         {
             HostedPlugin plugin (bundle, source.firstRate, 2);
             Setting::fromText (exactAssignments (result.settings)).applyTo (plugin);
-            AtomicOutput out (output, common.force, inputs);
-            out.write (PresetFile::save (plugin));
-            out.commit();
-            std::cout << "wrote " << nameOf (output) << "\n";
+            preset.write (PresetFile::save (plugin));
         }
 
-        if (! a.lv2.empty())
-        {
-            Lv2UserPreset::write (a.lv2, result.settings, common.force);
-            std::cout << "wrote LV2 preset \"" << a.lv2 << "\" as " << nameOf (Lv2UserPreset::bundleFor (a.lv2))
-                      << " (LV2 hosts list it after their next scan)\n";
-        }
+        std::unique_ptr<AtomicOutput> picture;
 
         if (plot != juce::File())
         {
-            AtomicOutput picture (plot, common.force, inputs);
+            picture = std::make_unique<AtomicOutput> (plot, common.force, inputs);
             const auto title = juce::String (sources.size() == 1 ? sources[0].getFileName() : juce::String ((int) sources.size()) + " sources")
                                + " to " + (references.size() == 1 ? references[0].getFileName() : juce::String ((int) references.size()) + " references")
                                + ", " + smoothing + " octave, " + measured
                                + (a.amount < 100.0 ? ", amount " + juce::String (a.amount, 0) + " %" : juce::String());
-            picture.write (encodePng (MatchPlot::draw (result, title)));
-            picture.commit();
+            picture->write (encodePng (MatchPlot::draw (result, title)));
+        }
+
+        if (! a.lv2.empty())
+            Lv2UserPreset::write (a.lv2, result.settings, common.force);
+
+        preset.commit();
+        std::cout << "wrote " << nameOf (output) << "\n";
+
+        if (! a.lv2.empty())
+            std::cout << "wrote LV2 preset \"" << a.lv2 << "\" as " << nameOf (Lv2UserPreset::bundleFor (a.lv2))
+                      << " (LV2 hosts list it after their next scan)\n";
+
+        if (picture != nullptr)
+        {
+            picture->commit();
             std::cout << "wrote " << nameOf (plot) << "\n";
         }
 
