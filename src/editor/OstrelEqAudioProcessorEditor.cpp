@@ -70,7 +70,6 @@ namespace
 OstrelEqAudioProcessorEditor::OstrelEqAudioProcessorEditor (OstrelEqAudioProcessor& p)
     : juce::AudioProcessorEditor (p), equaliser (p)
 {
-    equaliser.addChangeListener (this);
     equaliser.takeUnshownChanges();   // every control reads its value as it is made
 
     content = std::make_unique<juce::Component> ("content");
@@ -109,6 +108,9 @@ OstrelEqAudioProcessorEditor::OstrelEqAudioProcessorEditor (OstrelEqAudioProcess
     setLookAndFeel (lookAndFeel.get());
     followToolkitScaleInStandalone();
     constructed = true;
+
+    // Once a frame: a change shows on the next frame drawn after it.
+    startTimerHz (60);
 }
 
 OstrelEqAudioProcessorEditor::~OstrelEqAudioProcessorEditor()
@@ -119,7 +121,7 @@ OstrelEqAudioProcessorEditor::~OstrelEqAudioProcessorEditor()
     content->removeMouseListener (this);
     setConstrainer (nullptr);   // it is a member, and goes before the base
     setLookAndFeel (nullptr);
-    equaliser.removeChangeListener (this);
+    stopTimer();
 
     // Then the members go in reverse order of declaration: the content
     // component first (its children are only detached), the controls after it.
@@ -328,7 +330,7 @@ void OstrelEqAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
 }
 
 //==============================================================================
-void OstrelEqAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster*)
+void OstrelEqAudioProcessorEditor::timerCallback()
 {
     // The attachments send the controls' changes; this is the way back.
     for (auto bits = equaliser.takeUnshownChanges(); bits != 0; bits &= bits - 1)

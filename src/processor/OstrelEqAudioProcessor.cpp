@@ -144,7 +144,7 @@ void OstrelEqAudioProcessor::writeValue (int index, double value)
     // another program is selected, so a change is one store here.
     parameters.set (index, value);
     noteChanged (1u << index);
-    redesignAndBroadcast();
+    redesign();
 }
 
 void OstrelEqAudioProcessor::noteChanged (std::uint32_t changedBits) noexcept
@@ -167,16 +167,14 @@ void OstrelEqAudioProcessor::setCurrentProgram (int index)
     if (! juce::isPositiveAndBelow (index, ProgramBank::numHostPrograms))
         return;
 
-    // Another program replaces every value the panel shows: marked once the
-    // switch is made, before the broadcast that makes the panel look.
+    // Another program replaces every value the panel shows.
     const bool another = index != programs.current();
     programs.request (index);
 
     if (another)
         unshownChanges.fetch_or (allParameters);
 
-    redesignAndBroadcast();
-    sendChangeMessage();
+    redesign();
     announceValuesToLv2Host();
 }
 
@@ -207,7 +205,7 @@ void OstrelEqAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     const int program = programs.current();
 
     if (programs.release())
-        redesignAndBroadcast();
+        redesign();
 
     destData.reset();
     copyXmlToBinary (*SavedState::createElement (values, program), destData);
@@ -234,7 +232,7 @@ void OstrelEqAudioProcessor::setStateInformation (const void* data, int sizeInBy
 
     noteChanged (allParameters);
     programs.release();
-    redesignAndBroadcast();
+    redesign();
     announceValuesToLv2Host();
 }
 
@@ -271,13 +269,12 @@ void OstrelEqAudioProcessor::setRandomSeed (juce::int64 seed)
 void OstrelEqAudioProcessor::updateFilters (float newSampleRate)
 {
     updater.setSampleRate (newSampleRate);
-    redesignAndBroadcast();
+    redesign();
 }
 
-void OstrelEqAudioProcessor::redesignAndBroadcast()
+void OstrelEqAudioProcessor::redesign()
 {
     updater.update (parameters);
-    sendChangeMessage();
 }
 
 ChainSettings OstrelEqAudioProcessor::getLatestSettings()

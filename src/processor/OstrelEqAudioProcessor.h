@@ -22,8 +22,11 @@
     it runs the audio callback. Every change of the sound takes one path: the
     value is stored (the live values are the current program's; a program's
     slot takes them when another program is selected), then the update
-    redesigns the sections it touches, publishes the whole
-    set and broadcasts a change.
+    redesigns the sections it touches and publishes the whole set; the
+    parameter's bit is marked for the panel, which asks for the marks
+    (takeUnshownChanges) while it is open. Nothing is posted to the panel:
+    host automation arrives on the audio thread, where a message would cost
+    an allocation, a lock and a system call.
 
     The parameter objects (HostParameter, one per index) are the one door to
     the values: whoever reads or writes a value (a host, the editor, a tool)
@@ -47,8 +50,7 @@
     bypass fades to the dry input and back (HostBypassFade). With nothing changing
     a block is the kernel's run over it, exactly as designed.
 */
-class OstrelEqAudioProcessor  : public juce::AudioProcessor,
-                                public juce::ChangeBroadcaster
+class OstrelEqAudioProcessor  : public juce::AudioProcessor
 {
 public:
     OstrelEqAudioProcessor();
@@ -126,7 +128,7 @@ public:
     int getParameterIndexByName (const juce::String& name);
 
     /** Brings every section in line with the whole parameter store for the
-        given sample rate and broadcasts a change. Sections whose parameters
+        given sample rate. Sections whose parameters
         (and rate) are unchanged since the last design keep their coefficients,
         which a fresh design would reproduce bit for bit; so one change costs
         the design of the sections it touches. Safe to call on any thread, also
@@ -149,12 +151,14 @@ public:
 
     /** The parameters whose values were written since the last call (bit i
         for parameter i), and clears them: through their objects, by a
-        program switch or by a restored state. Every such write is followed
-        by the change broadcast, so the one reader, the open editor,
-        refreshes exactly these controls when the broadcast arrives. Bits
-        taken here belong to writes that are complete; a later write sets its
-        bit again and broadcasts again. Any thread; never waits. */
+        program switch or by a restored state. The one reader, the open
+        editor, polls this every frame and refreshes exactly these controls.
+        Bits taken here belong to writes that are complete; a later write
+        sets its bit again. Any thread; never waits. */
     std::uint32_t takeUnshownChanges() noexcept;
+
+    /** True while there are marks for takeUnshownChanges to take; takes none. */
+    bool hasUnshownChanges() const noexcept  { return unshownChanges.load() != 0; }
 
 private:
     //==============================================================================
@@ -162,14 +166,14 @@ private:
     // write it through writeValue.
     friend class HostParameter;
 
-    /** Stores a value, then runs the coefficient update and broadcasts. */
+    /** Stores a value and marks it, then runs the coefficient update. */
     void writeValue (int index, double value);
 
     /** Every write to the values calls this with what it wrote (bit i =
         parameter i); the update designs what the bits reach. */
     void noteChanged (std::uint32_t changedBits) noexcept;
 
-    void redesignAndBroadcast();   // updateFilters at the stored rate
+    void redesign();   // updateFilters at the stored rate
     void announceValuesToLv2Host();
 
     /** The chain over the first numSamples frames, in place: the newest

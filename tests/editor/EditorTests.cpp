@@ -50,6 +50,14 @@ namespace
 
         juce::Component* content() const  { return editor->getChildComponent (0); }
 
+        /** Runs the loop until the open panel has taken every change (it
+            looks once a frame). */
+        void showChanges()
+        {
+            ASSERT_TRUE (TestSupport::runMessagesUntil ([this] { return ! processor.hasUnshownChanges(); }))
+                << "the panel never looked at the changes";
+        }
+
         template <typename T = juce::Component>
         T* child (const juce::String& name) const
         {
@@ -273,7 +281,7 @@ TEST_F (EditorTest, DraggingAKnobSendsAGestureAroundTheValues)
 
     // The refreshes that follow set the knob to the stored value, silently.
     const auto eventsBefore = host.events.size();
-    TestSupport::runPendingMessages();
+    showChanges();
     EXPECT_EQ (host.events.size(), eventsBefore);
     EXPECT_EQ (k->getValue(), (double) last);
 
@@ -284,7 +292,7 @@ TEST_F (EditorTest, DoubleClickSetsTheCentreAndTellsTheHost)
 {
     openEditor();
     processor.setParameter (6, 0.9f);
-    TestSupport::runPendingMessages();
+    showChanges();
 
     auto* k = knob ("MFGain");
     auto source = juce::Desktop::getInstance().getMainMouseSource();
@@ -311,10 +319,10 @@ TEST_F (EditorTest, ASwitchClickReachesTheHostAsAGestureAroundOneOrZero)
     auto* b = button ("Bypass");
 
     // A click, and the refresh that follows it (which tells nobody).
-    auto click = [] (juce::Button* target)
+    auto click = [this] (juce::Button* target)
     {
         target->triggerClick();
-        TestSupport::runPendingMessages();
+        showChanges();
     };
 
     auto expectGesture = [this] (int index, float value)
@@ -347,7 +355,7 @@ TEST_F (EditorTest, ASwitchClickReachesTheHostAsAGestureAroundOneOrZero)
 
     // A switch the host had left at 0.5 (off) goes to exactly 1.
     processor.setParameter (ParameterTable::hmfIn, 0.5f);
-    TestSupport::runPendingMessages();
+    showChanges();
     host.events.clear();
     click (button ("HMFIn"));
     expectGesture (ParameterTable::hmfIn, 1.0f);
@@ -529,11 +537,11 @@ TEST_F (EditorTest, HostChangesBeforeTheLoopRunsAllShowAfterOneRefresh)
     processor.setParameter (19, 0.0f);     // Lowcut_In: no control
     host.events.clear();
 
-    // Not yet: the broadcast is delivered by the message loop.
+    // Not yet: the panel looks on its next frame.
     EXPECT_EQ (knob ("LMF")->getValue(), 0.5);
     EXPECT_TRUE (button ("HMFIn")->getToggleState());
 
-    TestSupport::runPendingMessages();
+    showChanges();
     EXPECT_EQ (knob ("LMF")->getValue(), 0.25);
     EXPECT_EQ (knob ("HMFGain")->getValue(), (double) 0.1f);
     EXPECT_FALSE (button ("HMFIn")->getToggleState());
@@ -612,9 +620,9 @@ TEST_F (EditorTest, AHostChangeRefreshesItsOwnControlOnly)
 
     TestSupport::deliverAutomation (*processor.getParameters()[ParameterTable::lowMidFreq], 0.25f);   // as the wrapper does
     processor.setParameter (ParameterTable::hmfIn, 0.5f);                                             // the indexed adapter
-    EXPECT_EQ (knob ("LMF")->getValue(), 0.5);   // on the next turn of the loop
+    EXPECT_EQ (knob ("LMF")->getValue(), 0.5);   // on the panel's next frame
 
-    TestSupport::runPendingMessages();
+    showChanges();
     EXPECT_EQ (knob ("LMF")->getValue(), 0.25);
     EXPECT_FALSE (button ("HMFIn")->getToggleState());
     EXPECT_EQ (knob ("LF")->getValue(), 0.9);
@@ -622,7 +630,7 @@ TEST_F (EditorTest, AHostChangeRefreshesItsOwnControlOnly)
 
     // Turning a knob refreshes that knob alone as well.
     knob ("MF")->setValue (0.125, juce::sendNotificationSync);
-    TestSupport::runPendingMessages();
+    showChanges();
     EXPECT_EQ (processor.getParameterByName ("MidFreq"), 0.125f);
     EXPECT_EQ (knob ("LF")->getValue(), 0.9);
 }
@@ -666,12 +674,12 @@ TEST_F (EditorTest, AProgramChangeOrARestoreRefreshesEveryControlEvenWhereNoValu
     // Program 4 holds the defaults, as the live values do.
     showOtherValues();
     processor.setCurrentProgram (4);
-    TestSupport::runPendingMessages();
+    showChanges();
     expectEveryControlShowsTheStore();
 
     showOtherValues();
     processor.setStateInformation (state.getData(), (int) state.getSize());
-    TestSupport::runPendingMessages();
+    showChanges();
     expectEveryControlShowsTheStore();
 
     EXPECT_TRUE (host.events.empty());   // neither looks like an edit to the host
@@ -687,7 +695,7 @@ TEST_F (EditorTest, AProgramChangeMovesEveryControl)
     openEditor();
 
     processor.setCurrentProgram (5);
-    TestSupport::runPendingMessages();
+    showChanges();
 
     for (const auto index : ParameterTable::panelOrder)
     {
@@ -704,12 +712,12 @@ TEST_F (EditorTest, AProgramChangeMovesEveryControl)
     EXPECT_EQ (knob ("LFGain")->getValue(), 1.0);
 }
 
-TEST_F (EditorTest, ClosingWithABroadcastPendingIsSafe)
+TEST_F (EditorTest, ClosingWithAChangeUnshownIsSafe)
 {
     openEditor();
     processor.setParameter (3, 0.7f);
     editor.reset();
-    TestSupport::runPendingMessages();   // the pending delivery finds no editor
+    TestSupport::runPendingMessages();   // a look already due finds no editor
 
     openEditor();
     EXPECT_EQ (knob ("LMFGain")->getValue(), (double) 0.7f);

@@ -435,7 +435,7 @@ TEST_F (ZoomTest, TypingAValueWorksAtEveryZoom)
         EXPECT_EQ (box->getText(), "2.5 kHz");
 
         processor.setParameterByName ("HighMidFreq", 0.0f);
-        TestSupport::runPendingMessages();
+        ASSERT_TRUE (TestSupport::runMessagesUntil ([this] { return ! processor.hasUnshownChanges(); }));
     }
 }
 

@@ -24,4 +24,26 @@ namespace TestSupport
         {}
        #endif
     }
+
+    /** Runs the message loop until the condition holds (true) or a generous
+        deadline passes (false): for what a timer brings, such as the panel's
+        look at the processor's changes. */
+    template <typename Condition>
+    bool runMessagesUntil (Condition&& condition, int timeoutMs = 10000)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        for (;;)
+        {
+            runPendingMessages();
+
+            if (condition())
+                return true;
+
+            if (juce::Time::getMillisecondCounter() > deadline)
+                return false;
+
+            juce::Thread::sleep (1);
+        }
+    }
 }
