@@ -15,18 +15,19 @@
 
 namespace
 {
-    using namespace ParameterTable;
+    using PanelLayout::Control;
+    using PanelLayout::KnobClass;
 
     const juce::Colour valueTextColour   { 0xffd3d3d3 };
     const juce::Colour invisibleColour   { 0x00ffffff };
     const juce::Colour panelMarginColour { 0xff555555 };
     const juce::Colour versionColour     { 0xff262626 };   // dark on the light plate: legible when scaled down
 
-    /** A knob of the class the table names for this parameter. */
-    std::unique_ptr<ParameterKnob> makeKnob (int index)
+    /** A knob of the class the layout names for its parameter. */
+    std::unique_ptr<ParameterKnob> makeKnob (const Control& control)
     {
-        const auto& control = entries[index].control;
         const juce::String name (control.componentName);
+        const int index = control.parameter;
 
         switch (control.knobClass)
         {
@@ -43,9 +44,8 @@ namespace
         return std::make_unique<ParameterKnob> (name, index);
     }
 
-    juce::Rectangle<int> boundsOf (int index)
+    juce::Rectangle<int> boundsOf (const Control& c)
     {
-        const auto& c = entries[index].control;
         return { c.x, c.y, c.w, c.h };
     }
 
@@ -96,12 +96,12 @@ OstrelEqAudioProcessorEditor::OstrelEqAudioProcessorEditor (OstrelEqAudioProcess
 
     lookAndFeel = std::make_unique<OstrelLookAndFeel>();
 
-    for (const auto index : panelOrder)
+    for (const auto& control : PanelLayout::controls)
     {
-        if (isKnob (index))
-            createKnob (index);
+        if (ParameterTable::isKnob (control.parameter))
+            createKnob (control);
         else
-            createSwitch (index);
+            createSwitch (control);
     }
 
     createVersionLabel();
@@ -128,19 +128,18 @@ OstrelEqAudioProcessorEditor::~OstrelEqAudioProcessorEditor()
 }
 
 //==============================================================================
-void OstrelEqAudioProcessorEditor::createKnob (int index)
+void OstrelEqAudioProcessorEditor::createKnob (const PanelLayout::Control& control)
 {
-    const auto& entry = entries[index];
-    auto& knob = *(knobs[(size_t) index] = makeKnob (index));
+    const int index = control.parameter;
+    auto& knob = *(knobs[(size_t) index] = makeKnob (control));
 
     content->addAndMakeVisible (knob);
     neverTakeFocus (knob);
-    knob.setBounds (boundsOf (index));
+    knob.setBounds (boundsOf (control));
     knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
-    knob.setTextBoxStyle (entry.control.valueBox ? juce::Slider::TextBoxBelow : juce::Slider::NoTextBox,
-                          false, PanelLayout::valueBoxWidth, PanelLayout::valueBoxHeight);
-    knob.getProperties().set ("parameter", juce::String (entry.name));
-    knob.getProperties().set ("number", entry.control.strip);
+    knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, PanelLayout::valueBoxWidth, PanelLayout::valueBoxHeight);
+    knob.getProperties().set ("parameter", juce::String (ParameterTable::entries[index].name));
+    knob.getProperties().set ("number", control.strip);
     knob.setDoubleClickReturnValue (true, 0.5);
     knob.setColour (juce::Slider::textBoxTextColourId, valueTextColour);
     knob.setColour (juce::Slider::textBoxBackgroundColourId, invisibleColour);
@@ -149,14 +148,14 @@ void OstrelEqAudioProcessorEditor::createKnob (int index)
     attachments[(size_t) index] = std::make_unique<ControlAttachment> (*equaliser.getParameters()[index], knob);
 }
 
-void OstrelEqAudioProcessorEditor::createSwitch (int index)
+void OstrelEqAudioProcessorEditor::createSwitch (const PanelLayout::Control& control)
 {
-    const auto& entry = entries[index];
-    auto& button = *(switches[(size_t) index] = std::make_unique<juce::TextButton> (entry.control.componentName));
+    const int index = control.parameter;
+    auto& button = *(switches[(size_t) index] = std::make_unique<juce::TextButton> (control.componentName));
 
     content->addAndMakeVisible (button);
     neverTakeFocus (button);
-    button.setBounds (boundsOf (index));
+    button.setBounds (boundsOf (control));
     button.setClickingTogglesState (true);
     button.setButtonText ({});
     attachments[(size_t) index] = std::make_unique<ControlAttachment> (*equaliser.getParameters()[index], button);

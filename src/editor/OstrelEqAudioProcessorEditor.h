@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PanelConstrainer.h"
+#include "PanelLayout.h"
 #include "../controls/ControlAttachment.h"
 #include "../controls/OstrelLookAndFeel.h"
 #include "../controls/ParameterKnob.h"
@@ -22,8 +23,8 @@
     zoom; wherever a panel pixel covers more than one screen pixel, the panel
     is drawn from the images of twice the density.
 
-    Every control is built from its parameter's row of the parameter table and
-    held under that parameter's index, bound to that index's parameter object
+    Every control is built from its row of the panel layout (PanelLayout.h)
+    and held under its parameter's index, bound to that index's parameter object
     by a ControlAttachment: knob moves and switch clicks go to the host
     through the parameter, framed as change gestures. The way back is asked
     for, not told: every frame the panel takes the processor's marks of what
@@ -65,8 +66,8 @@ private:
     /** Refreshes the controls whose values were written since the last look. */
     void timerCallback() override;
 
-    void createKnob (int index);
-    void createSwitch (int index);
+    void createKnob (const PanelLayout::Control&);
+    void createSwitch (const PanelLayout::Control&);
     void createVersionLabel();
     void followZoomOfSize (float scale);
     void saveZoomNow();

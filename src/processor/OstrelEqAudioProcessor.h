@@ -1,11 +1,8 @@
 #pragma once
 
-#include "engine/ChainCrossfade.h"
 #include "engine/ChainSettings.h"
 #include "engine/CoefficientUpdater.h"
-#include "engine/GainGlide.h"
-#include "engine/HostBypassFade.h"
-#include "engine/SectionChains.h"
+#include "engine/Equaliser.h"
 #include "ParameterStore.h"
 #include "dsp/ParameterTable.h"
 #include "ProgramBank.h"
@@ -17,9 +14,10 @@
 
 /** The Lumarin equaliser: the object a host talks to.
 
-    It owns the 25 parameter values, the program slots, the saved state, the
-    eighteen filter sections and the coefficient update that designs them, and
-    it runs the audio callback. Every change of the sound takes one path: the
+    The host's glue around the engine: it owns the 25 parameter values, the
+    program slots, the saved state, the coefficient update that designs the
+    filter sections, and the running equaliser (Equaliser, src/engine) that
+    its audio callback hands each block to. Every change of the sound takes one path: the
     value is stored (the live values are the current program's; a program's
     slot takes them when another program is selected), then the update
     redesigns the sections it touches and publishes the whole set; the
@@ -40,15 +38,11 @@
     coefficient update and program switches are combining (a thread that
     finds another at work leaves its change to it) and designs reach the
     audio thread through a lock-free triple buffer (see updateFilters and
-    processBlock). Only the state operations and getLatestSettings, which
+    Equaliser). Only the state operations and getLatestSettings, which
     hosts call off the audio thread, may wait for a switch or a design to
     finish.
 
-    Changes that would click are smoothed on the audio thread: a new set of
-    sections or coefficients fades from the old chain's output to the new
-    one's (ChainCrossfade), the head gain glides (GainGlide), the host's
-    bypass fades to the dry input and back (HostBypassFade). With nothing changing
-    a block is the kernel's run over it, exactly as designed.
+    Changes that would click are smoothed by the engine (see Equaliser).
 */
 class OstrelEqAudioProcessor  : public juce::AudioProcessor
 {
@@ -146,16 +140,13 @@ public:
         reproducible renders. Call while no block is being processed. */
     void setRandomSeed (juce::int64 seed);
 
-    /** The sample rate the coefficients are designed for. */
-    float getDesignSampleRate() const;
-
     /** The parameters whose values were written since the last call (bit i
         for parameter i), and clears them: through their objects, by a
         program switch or by a restored state. The one reader, the open
         editor, polls this every frame and refreshes exactly these controls.
         Bits taken here belong to writes that are complete; a later write
         sets its bit again. Any thread; never waits. */
-    std::uint32_t takeUnshownChanges() noexcept;
+    std::uint32_t takeUnshownChanges() noexcept  { return unshownChanges.exchange (0); }
 
     /** True while there are marks for takeUnshownChanges to take; takes none. */
     bool hasUnshownChanges() const noexcept  { return unshownChanges.load() != 0; }
@@ -176,32 +167,16 @@ private:
     void redesign();   // updateFilters at the stored rate
     void announceValuesToLv2Host();
 
-    /** The chain over the first numSamples frames, in place: the newest
-        settings, the head gain's glide and the fade between switch states. */
-    void runChain (float* left, float* right, int numSamples) noexcept;
+    /** The parameter object of an index, or nullptr outside the set. */
+    juce::AudioProcessorParameter* parameterAt (int index) const;
+
+    /** The equaliser over the buffer's first two channels; false when it
+        did not run (see Equaliser::process). */
+    bool runEqualiser (juce::AudioBuffer<float>& buffer, bool hostBypassed) noexcept;
 
     //==============================================================================
     // The live values: the current program's.
     ParameterStore parameters;
-
-    // Both channels' section memories; only the audio callback touches them.
-    std::unique_ptr<SectionChains> chains;
-
-    float allpassLastOutput[2] {};
-    float allpassLastInput[2] {};
-
-    // Audio-thread side of the settings: the all-pass coefficient, the head
-    // gain (outputGain) and the switch flags that the running callback uses.
-    ChainSettings active;
-
-    juce::Random random;
-
-    // Click-free changes: switches fade between chains, the head gain glides,
-    // the host's bypass fades to the dry input and back. Prepared (and
-    // sized) in prepareToPlay; the audio thread only runs them.
-    ChainCrossfade crossfade;
-    GainGlide headGainGlide;
-    HostBypassFade hostBypass;
 
     //==============================================================================
     static constexpr std::uint32_t allParameters = CoefficientUpdater::allParameters;
@@ -209,6 +184,9 @@ private:
     // Designs on whichever thread changes a value, hands the sets to the
     // audio thread (see CoefficientUpdater).
     CoefficientUpdater updater;
+
+    // What runs on the audio thread, fed by the updater.
+    Equaliser equaliser { updater };
 
     // What was written since the editor last refreshed (takeUnshownChanges).
     std::atomic<std::uint32_t> unshownChanges { allParameters };

@@ -93,17 +93,17 @@ TEST_F (EditorTest, BuildsEveryKnobFromTheTable)
     // Sixteen knobs, seven switches and the version label.
     ASSERT_EQ (content()->getNumChildComponents(), 24);
     int numKnobs = 0;
-    for (const auto index : ParameterTable::panelOrder)
-        numKnobs += ParameterTable::isKnob (index) ? 1 : 0;
+    for (const auto& control : PanelLayout::controls)
+        numKnobs += ParameterTable::isKnob (control.parameter) ? 1 : 0;
     ASSERT_EQ (numKnobs, 16);
 
     for (int i = 0; i < numKnobs; ++i)
     {
-        const auto& entry = ParameterTable::entries[ParameterTable::panelOrder[i]];
-        const auto& control = entry.control;
+        const auto& control = PanelLayout::controls[i];
+        const auto& entry = ParameterTable::entries[control.parameter];
         SCOPED_TRACE (control.componentName);
 
-        // Creation order is the table's.
+        // Creation order is the layout's.
         auto* k = dynamic_cast<juce::Slider*> (content()->getChildComponent (i));
         ASSERT_NE (k, nullptr);
         EXPECT_EQ (k->getName(), control.componentName);
@@ -138,10 +138,10 @@ TEST_F (EditorTest, BuildsEverySwitchAndTheVersionLabel)
     processor.setParameterByName ("LF_In", 0.999f);
     openEditor();
 
-    for (int i = 16; i < ParameterTable::numPanelControls; ++i)
+    for (int i = 16; i < PanelLayout::numControls; ++i)
     {
-        const auto& entry = ParameterTable::entries[ParameterTable::panelOrder[i]];
-        const auto& control = entry.control;
+        const auto& control = PanelLayout::controls[i];
+        const auto& entry = ParameterTable::entries[control.parameter];
         SCOPED_TRACE (control.componentName);
 
         auto* b = dynamic_cast<juce::TextButton*> (content()->getChildComponent (i));
@@ -645,11 +645,9 @@ TEST_F (EditorTest, AProgramChangeOrARestoreRefreshesEveryControlEvenWhereNoValu
 
     auto showOtherValues = [this]
     {
-        for (const auto index : ParameterTable::panelOrder)
+        for (const auto& control : PanelLayout::controls)
         {
-            const auto& control = ParameterTable::entries[index].control;
-
-            if (ParameterTable::isKnob (index))
+            if (ParameterTable::isKnob (control.parameter))
                 knob (control.componentName)->setValue (0.77, juce::dontSendNotification);
             else
                 button (control.componentName)->setToggleState (! button (control.componentName)->getToggleState(),
@@ -659,15 +657,16 @@ TEST_F (EditorTest, AProgramChangeOrARestoreRefreshesEveryControlEvenWhereNoValu
 
     auto expectEveryControlShowsTheStore = [this]
     {
-        for (const auto index : ParameterTable::panelOrder)
+        for (const auto& control : PanelLayout::controls)
         {
+            const int index = control.parameter;
             const auto& entry = ParameterTable::entries[index];
             const auto stored = processor.getParameter (index);
 
             if (ParameterTable::isKnob (index))
-                EXPECT_EQ (knob (entry.control.componentName)->getValue(), (double) stored) << entry.name;
+                EXPECT_EQ (knob (control.componentName)->getValue(), (double) stored) << entry.name;
             else
-                EXPECT_EQ (button (entry.control.componentName)->getToggleState(), stored == 1.0f) << entry.name;
+                EXPECT_EQ (button (control.componentName)->getToggleState(), stored == 1.0f) << entry.name;
         }
     };
 
@@ -697,15 +696,16 @@ TEST_F (EditorTest, AProgramChangeMovesEveryControl)
     processor.setCurrentProgram (5);
     showChanges();
 
-    for (const auto index : ParameterTable::panelOrder)
+    for (const auto& control : PanelLayout::controls)
     {
+        const int index = control.parameter;
         const auto& entry = ParameterTable::entries[index];
         const auto stored = processor.getParameterByName (entry.name);
 
         if (ParameterTable::isKnob (index))
-            EXPECT_EQ (knob (entry.control.componentName)->getValue(), (double) stored) << entry.name;
+            EXPECT_EQ (knob (control.componentName)->getValue(), (double) stored) << entry.name;
         else
-            EXPECT_EQ (button (entry.control.componentName)->getToggleState(), stored == 1.0f) << entry.name;
+            EXPECT_EQ (button (control.componentName)->getToggleState(), stored == 1.0f) << entry.name;
     }
 
     EXPECT_EQ (knob ("LF")->getValue(), 0.0);
@@ -745,10 +745,10 @@ TEST_F (EditorTest, SnapshotShowsTheRightFramesAndSwitchStates)
 
         const auto switches = juce::ImageCache::getFromMemory (Images::SwitchStrip.data, Images::SwitchStrip.size);
 
-        for (const auto index : ParameterTable::panelOrder)
+        for (const auto& control : PanelLayout::controls)
         {
+            const int index = control.parameter;
             const auto& entry = ParameterTable::entries[index];
-            const auto& control = entry.control;
             const auto stored = processor.getParameterByName (entry.name);
 
             if (ParameterTable::isKnob (index))
@@ -768,10 +768,9 @@ TEST_F (EditorTest, SnapshotShowsTheRightFramesAndSwitchStates)
     // carry text drawn on top.
     auto inValueBox = [] (int x, int y)
     {
-        for (const auto& entry : ParameterTable::entries)
+        for (const auto& control : PanelLayout::controls)
         {
-            const auto& control = entry.control;
-            if (entry.kind == ParameterTable::Kind::knob
+            if (ParameterTable::isKnob (control.parameter)
                  && x >= control.x && x < control.x + control.w && y >= control.y + 67 && y <= control.y + 79)
                 return true;
         }

@@ -8,6 +8,7 @@
 
 #include <PluginHost.h>
 #include <dsp/ParameterTable.h>
+#include <editor/PanelLayout.h>
 
 #include <gtest/gtest.h>
 
@@ -389,7 +390,7 @@ TEST (Lv2Values, APanelClickReachesTheHostsControl)
     editor->toFront (false);
     PluginHost::pumpMessages (800);
 
-    const auto& lfIn = ParameterTable::entries[ParameterTable::lfIn].control;
+    const auto& lfIn = *PanelLayout::controlFor (ParameterTable::lfIn);
     const auto origin = editor->getScreenPosition();
     input.click (origin.x + lfIn.x + lfIn.w / 2, origin.y + lfIn.y + lfIn.h / 2);
     PluginHost::pumpMessages (500);

@@ -398,7 +398,7 @@ TEST_F (ProcessorTest, EverySwitchGatesItsOwnSections)
     EXPECT_EQ (processor.getLatestSettings().activeSections(), 0u);
 }
 
-TEST_F (ProcessorTest, OutgainSetsTheHeadGainFactor)
+TEST_F (ProcessorTest, OutgainSetsTheInputGainFactor)
 {
     struct Case { float value; float factor; };
     const Case cases[] = { { 0.0f, 0.25118864f }, { 0.5f, 1.0f }, { 1.0f, 3.9810717f } };
@@ -406,7 +406,7 @@ TEST_F (ProcessorTest, OutgainSetsTheHeadGainFactor)
     for (const auto& c : cases)
     {
         processor.setParameter (13, c.value);
-        EXPECT_FLOAT_EQ (processor.getLatestSettings().outputGain, c.factor);
+        EXPECT_FLOAT_EQ (processor.getLatestSettings().inputGain, c.factor);
     }
 }
 

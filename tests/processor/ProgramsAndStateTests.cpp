@@ -197,7 +197,7 @@ TEST_F (StateTest, RestoringUpdatesTheSoundAndMarksEveryValueForThePanel)
 
     EXPECT_EQ (processor.takeUnshownChanges(), (1u << ParameterTable::numParameters) - 1u);
     EXPECT_TRUE (processor.getLatestSettings().bypassed);
-    EXPECT_FLOAT_EQ (processor.getLatestSettings().outputGain, 3.9810717f);
+    EXPECT_FLOAT_EQ (processor.getLatestSettings().inputGain, 3.9810717f);
 }
 
 TEST_F (StateTest, BadAttributesLeaveTheirValuesAlone)

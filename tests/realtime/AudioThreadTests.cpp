@@ -14,11 +14,13 @@
 
 #include <processor/OstrelEqAudioProcessor.h>
 #include <dsp/ParameterTable.h>
+#include <editor/PanelLayout.h>
 
 #include <gtest/gtest.h>
 
 #include <iostream>
 #include <mutex>
+#include <sstream>
 #include <random>
 #include <thread>
 
@@ -31,6 +33,18 @@ namespace
     {
         return out << c.allocations << " allocations, " << c.frees << " frees, " << c.mutexLocks << " mutex locks, "
                    << c.spinLocks << " spin-lock entries, " << c.writes << " writes, " << c.yields << " yields";
+    }
+
+    /** Nothing counted but the given number of mutex locks. */
+    ::testing::AssertionResult onlyMutexLocks (const AudioThreadCounters::Counts& c, long mutexLocks)
+    {
+        if (c.allocations == 0 && c.frees == 0 && c.mutexLocks == mutexLocks && c.spinLocks == 0
+            && c.writes == 0 && c.yields == 0)
+            return ::testing::AssertionSuccess();
+
+        std::ostringstream counted;
+        counted << c;
+        return ::testing::AssertionFailure() << counted.str() << " where only " << mutexLocks << " mutex locks were expected";
     }
 
     struct AudioThreadTest  : ::testing::Test
@@ -118,12 +132,7 @@ TEST_F (AudioThreadTest, TheCallbackAllocatesLocksAndCallsNothing)
     }
 
     std::cout << "callback alone, 40 blocks: " << total << std::endl;
-    EXPECT_EQ (total.allocations, 0);
-    EXPECT_EQ (total.frees, 0);
-    EXPECT_EQ (total.mutexLocks, 0);
-    EXPECT_EQ (total.spinLocks, 0);
-    EXPECT_EQ (total.writes, 0);
-    EXPECT_EQ (total.yields, 0);
+    EXPECT_TRUE (onlyMutexLocks (total, 0));
 }
 
 TEST_F (AudioThreadTest, FadesGlidesAndTheHostBypassAllocateLockAndCallNothing)
@@ -135,7 +144,7 @@ TEST_F (AudioThreadTest, FadesGlidesAndTheHostBypassAllocateLockAndCallNothing)
     AudioThreadCounters::Counts total;
 
     // Switches toggled (fades, turned round, waiting behind another), the
-    // head gain moved (glides), the host's bypass on and off (fades, then a
+    // input gain moved (glides), the host's bypass on and off (fades, then a
     // true bypass), on blocks up to three times the prepared size, mono and
     // stereo.
     const char* switches[] = { "MF_In", "LPHP_In", "Bypass", "HF_In" };
@@ -146,7 +155,7 @@ TEST_F (AudioThreadTest, FadesGlidesAndTheHostBypassAllocateLockAndCallNothing)
             processor.setParameterByName (switches[random() % 4], (float) (random() % 2));
 
         if (round % 5 == 1)
-            processor.setParameter (ParameterTable::outgain, (float) (random() % 1025) / 1024.0f);
+            processor.setParameter (ParameterTable::inputGain, (float) (random() % 1025) / 1024.0f);
 
         const bool hostBypass = (round / 10) % 2 == 1;
         const int size = 1 + (int) (random() % (round % 7 == 6 ? 3 * maxBlock : maxBlock / 4));
@@ -165,12 +174,7 @@ TEST_F (AudioThreadTest, FadesGlidesAndTheHostBypassAllocateLockAndCallNothing)
     }
 
     std::cout << "fades and glides, 120 blocks: " << total << std::endl;
-    EXPECT_EQ (total.allocations, 0);
-    EXPECT_EQ (total.frees, 0);
-    EXPECT_EQ (total.mutexLocks, 0);
-    EXPECT_EQ (total.spinLocks, 0);
-    EXPECT_EQ (total.writes, 0);
-    EXPECT_EQ (total.yields, 0);
+    EXPECT_TRUE (onlyMutexLocks (total, 0));
 }
 
 TEST_F (AudioThreadTest, HostAutomationAllocatesNothingWritesNothingAndTakesNoLockOfTheProcessors)
@@ -228,12 +232,7 @@ TEST_F (AudioThreadTest, HostAutomationAllocatesNothingWritesNothingAndTakesNoLo
     // holds the parameter's listener lock so that the message thread may add
     // or remove a listener meanwhile. It is uncontended unless a listener is
     // being added or removed at that moment.
-    EXPECT_EQ (total.allocations, 0);
-    EXPECT_EQ (total.frees, 0);
-    EXPECT_EQ (total.mutexLocks, delivered);
-    EXPECT_EQ (total.writes, 0);
-    EXPECT_EQ (total.yields, 0);
-    EXPECT_EQ (total.spinLocks, 0);
+    EXPECT_TRUE (onlyMutexLocks (total, delivered));
 }
 
 TEST_F (AudioThreadTest, AnOpenEditorAddsNothingOnTheAudioThreadAndShowsTheAutomation)
@@ -288,12 +287,7 @@ TEST_F (AudioThreadTest, AnOpenEditorAddsNothingOnTheAudioThreadAndShowsTheAutom
     std::cout << deliveries << " deliveries with the editor open: " << total << std::endl;
 
     // As without an editor: only the framework's listener lock per new value.
-    EXPECT_EQ (total.allocations, 0);
-    EXPECT_EQ (total.frees, 0);
-    EXPECT_EQ (total.mutexLocks, delivered);
-    EXPECT_EQ (total.writes, 0);
-    EXPECT_EQ (total.yields, 0);
-    EXPECT_EQ (total.spinLocks, 0);
+    EXPECT_TRUE (onlyMutexLocks (total, delivered));
 
     // Every automated knob shows its last value.
     int checked = 0;
@@ -303,7 +297,7 @@ TEST_F (AudioThreadTest, AnOpenEditorAddsNothingOnTheAudioThreadAndShowsTheAutom
         if (! touched[index])
             continue;
 
-        const juce::String name (ParameterTable::entries[index].control.componentName);
+        const juce::String name (PanelLayout::controlFor (index)->componentName);
         auto* content = editor->getChildComponent (0);
         juce::Slider* knob = nullptr;
 
@@ -350,10 +344,5 @@ TEST_F (AudioThreadTest, ProgramChangesOnTheAudioThreadPostNothingAndTakeNoLock)
 
     std::cout << deliveries << " deliveries of 4 program changes on the audio thread: " << total << std::endl;
 
-    EXPECT_EQ (total.allocations, 0);
-    EXPECT_EQ (total.frees, 0);
-    EXPECT_EQ (total.mutexLocks, 0);
-    EXPECT_EQ (total.writes, 0);
-    EXPECT_EQ (total.yields, 0);
-    EXPECT_EQ (total.spinLocks, 0);
+    EXPECT_TRUE (onlyMutexLocks (total, 0));
 }
