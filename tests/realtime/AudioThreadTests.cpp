@@ -11,6 +11,7 @@
 #include "AudioThreadCounters.h"
 #include "HostAutomation.h"
 #include "MessageLoop.h"
+#include "WaitFor.h"
 
 #include <processor/OstrelEqAudioProcessor.h>
 #include <dsp/ParameterTable.h>
@@ -280,8 +281,8 @@ TEST_F (AudioThreadTest, AnOpenEditorAddsNothingOnTheAudioThreadAndShowsTheAutom
         });
 
         audio.join();
-        ASSERT_TRUE (TestSupport::runMessagesUntil ([this] { return ! processor.hasUnshownChanges(); }))
-            << "the panel never looked, delivery " << d;
+        ASSERT_TRUE (TestSupport::waitFor ("the panel's look after delivery " + juce::String (d),
+                                           [this] { return ! processor.hasUnshownChanges(); }));
     }
 
     std::cout << deliveries << " deliveries with the editor open: " << total << std::endl;
