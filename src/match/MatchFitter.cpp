@@ -603,7 +603,7 @@ MatchResult MatchFitter::fit (const LongTermSpectrum& source, const LongTermSpec
     result.curves = curvesOf (target, change);
 
     if (options.applyLevel)
-        result.settings[outgain] = (double) (float) std::clamp (gainValue (outgain, result.levelDb), 0.0, 1.0);
+        result.settings[inputGain] = (double) (float) std::clamp (gainValue (inputGain, result.levelDb), 0.0, 1.0);
 
     return result;
 }

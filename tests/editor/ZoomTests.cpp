@@ -426,7 +426,8 @@ TEST_F (ZoomTest, TypingAValueWorksAtEveryZoom)
         EXPECT_EQ (box->getText(), "2.5 kHz");
 
         processor.setParameterByName ("HighMidFreq", 0.0f);
-        TestSupport::runPendingMessages();
+        ASSERT_TRUE (TestSupport::waitFor ("the panel's look at the changes",
+                                           [this] { return ! processor.hasUnshownChanges(); }));
     }
 }
 

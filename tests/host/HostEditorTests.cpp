@@ -175,9 +175,9 @@ namespace
     };
 
     /** Where the panel puts the control of a parameter. */
-    const ParameterTable::PanelControl& controlOf (const char* parameter)
+    const PanelLayout::Control& controlOf (const char* parameter)
     {
-        return ParameterTable::entries[ParameterTable::indexOf (parameter)].control;
+        return *PanelLayout::controlFor (ParameterTable::indexOf (parameter));
     }
 }
 

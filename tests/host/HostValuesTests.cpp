@@ -8,6 +8,7 @@
 
 #include <PluginHost.h>
 #include <dsp/ParameterTable.h>
+#include <editor/PanelLayout.h>
 
 #include <gtest/gtest.h>
 
@@ -388,7 +389,7 @@ TEST (Lv2Values, APanelClickReachesTheHostsControl)
     editor->setVisible (true);
     editor->toFront (false);
 
-    const auto& lfIn = ParameterTable::entries[ParameterTable::lfIn].control;
+    const auto& lfIn = *PanelLayout::controlFor (ParameterTable::lfIn);
     const auto origin = editor->getScreenPosition();
     const int x = origin.x + lfIn.x + lfIn.w / 2, y = origin.y + lfIn.y + lfIn.h / 2;
     ASSERT_TRUE (waitForPluginWindowAt (input, *editor, x, y));

@@ -209,11 +209,11 @@ TEST (MatchFitter, AmountScalesTheCorrectionAndLevelSetsTheHeadGain)
     // The level is reported, and reaches Outgain only when asked.
     const auto full = MatchFitter::fit (source, reference, at48k());
     EXPECT_NEAR (full.levelDb, -4.0, 0.1);
-    EXPECT_EQ (full.settings[outgain], entries[outgain].defaultValue);
+    EXPECT_EQ (full.settings[inputGain], entries[inputGain].defaultValue);
 
     auto level = at48k();
     level.applyLevel = true;
-    EXPECT_NEAR (physicalValue (outgain, MatchFitter::fit (source, reference, level).settings[outgain]), -4.0, 0.1);
+    EXPECT_NEAR (physicalValue (inputGain, MatchFitter::fit (source, reference, level).settings[inputGain]), -4.0, 0.1);
 }
 
 TEST (MatchFitter, ARangeWithoutSoundInBothIsRefused)
