@@ -162,7 +162,7 @@ const juce::String OstrelEqAudioProcessor::getProgramName (int index)
 
     // Hosts list programs by name; an unnamed slot still needs one there.
     const auto name = programs.name (index);
-    return name.isNotEmpty() ? name : "Program " + juce::String (index + 1);
+    return name.isNotEmpty() ? name : ProgramBank::defaultName (index);
 }
 
 void OstrelEqAudioProcessor::changeProgramName (int index, const juce::String& newName)

@@ -50,6 +50,11 @@ public:
         are then set by the caller). */
     void adoptCurrent (int index) noexcept;
 
+    /** What hosts call a slot with no name of its own: "Program 01" …
+        "Program 10", numbered with two digits so that hosts sorting by name
+        keep the slots in order. */
+    static juce::String defaultName (int index)  { return "Program " + juce::String (index + 1).paddedLeft ('0', 2); }
+
     /** A slot's name, and renaming it. */
     const juce::String& name (int index) const noexcept { return slots[index].name; }
     void rename (int index, const juce::String& newName) { slots[index].name = newName; }

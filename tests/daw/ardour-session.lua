@@ -152,6 +152,19 @@ if phase == "reload" then
               "the reloaded session's plug-in holds the value set before saving", expected ("set"))
 else
   print (format .. ": " .. plugin:name () .. " by " .. plugin:maker () .. ", " .. count .. " automatable controls")
+
+  -- Ardour's plug-in selector lists and searches plug-ins by category: an
+  -- equaliser's holds "EQ" ("Fx|EQ" for VST3, "Parametric EQ Plugin" for LV2).
+  local category
+  local wanted_type = format == "VST3" and ARDOUR.PluginType.VST3 or ARDOUR.PluginType.LV2
+  for info in ARDOUR.LuaAPI.list_plugins ():iter () do
+    if info.name == "Lumarin" and info.type == wanted_type then category = info.category end
+  end
+  if category and string.find (category, "EQ", 1, true) then
+    ok ("Ardour's plug-in list has it among equalisers (\"" .. category .. "\")")
+  else
+    fail ("Ardour's plug-in list does not have it among equalisers (category \"" .. tostring (category) .. "\")")
+  end
   check_step ("the defaults show right after insertion",
               "the plug-in holds the defaults right after insertion", expected ("defaults"))
   if format == "LV2" then
@@ -206,10 +219,10 @@ else
   if format == "VST3" then
     -- The programs as Ardour offers them (the program list): the preset
     -- loaded last went into program 1; program 2 still holds the defaults.
-    local second = plugin:preset_by_label ("Program 2")
-    local first = plugin:preset_by_label ("Program 1")
+    local second = plugin:preset_by_label ("Program 02")
+    local first = plugin:preset_by_label ("Program 01")
     if not second or not second.valid or not first or not first.valid then
-      fail ("Ardour lists no \"Program 1\" and \"Program 2\"")
+      fail ("Ardour lists no \"Program 01\" and \"Program 02\"")
     else
       plugin:load_preset (second)
       check ("a program change to program 2 shows its values (the defaults)", expected ("defaults"))

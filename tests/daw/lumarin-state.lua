@@ -126,8 +126,8 @@ end
 
 -- Ardour's controls of an insert's parameters, by key, and how many. They
 -- come in parameter order, the plug-in's own first: a later control of the
--- same name (the VST3 wrapper's host bypass, "Bypass") does not replace one
--- of them.
+-- same name (the VST3 wrapper's host bypass, "Bypass" too before it got a
+-- name of its own) does not replace one of them.
 function M.controls_of (insert)
   local controls, count = {}, 0
   for p in insert:to_automatable ():all_automatable_params ():iter () do

@@ -47,6 +47,8 @@ mkdir -p "$HOME/.vst3" "$HOME/.lv2"
 # bundle only when the record is newer than the module, to the second.
 cp -Rp "$vst3_bundle" "$HOME/.vst3/"
 cp -Rp "$lv2_bundle" "$HOME/.lv2/"
+# LV2's own core bundle, which every host has: it names the plug-in classes.
+ln -s /usr/lib/lv2/core.lv2 "$HOME/.lv2/core.lv2"
 "$lumarin" --plugin "$HOME/.vst3/Lumarin.vst3" preset save --factory-all "$HOME/.vst3/presets/Qorv/Lumarin" >/dev/null
 
 # What the plug-in really holds, as its own saved state: the factory

@@ -283,8 +283,9 @@ TEST_P (FormatTest, AValueSetThroughTheHostIsReadBack)
 
 TEST_P (FormatTest, ListsTenNamedPrograms)
 {
-    // LV2 hosts list the programs among the presets, numbered with two
-    // digits so that they sort in order (HostValuesTests.cpp).
+    // Numbered with two digits in both formats, so that hosts sorting by
+    // name keep the order; LV2 hosts list them among the presets
+    // (HostValuesTests.cpp).
     const bool isVst3 = juce::String (GetParam().name) == "VST3";
     ASSERT_EQ (plugin->getNumPrograms(), isVst3 ? 10 : 21);
 
@@ -294,10 +295,20 @@ TEST_P (FormatTest, ListsTenNamedPrograms)
         names.insert (plugin->getProgramName (i));
 
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ (names.count ("Program " + juce::String (i + 1).paddedLeft ('0', isVst3 ? 1 : 2)), 1u) << i;
+        EXPECT_EQ (names.count ("Program " + juce::String (i + 1).paddedLeft ('0', 2)), 1u) << i;
 
     if (isVst3)
-        EXPECT_EQ (plugin->getProgramName (3), "Program 4");
+    {
+        juce::StringArray inHostOrder;
+
+        for (int i = 0; i < plugin->getNumPrograms(); ++i)
+            inHostOrder.add (plugin->getProgramName (i));
+
+        auto sorted = inHostOrder;
+        sorted.sort (false);
+        EXPECT_EQ (sorted, inHostOrder);
+        EXPECT_EQ (plugin->getProgramName (3), "Program 04");
+    }
 }
 
 TEST_P (FormatTest, RefusesLayoutsItCannotFill)
@@ -393,7 +404,7 @@ INSTANTIATE_TEST_SUITE_P (Formats, InstalledCopyTest, ::testing::ValuesIn (forma
 // What an LV2 host reads from the bundle's own files, as Debian's lilv
 // tools show it: a distinct readable symbol per parameter, with its default
 // and range; the maker's page and address; the ten programs among the presets.
-TEST (Lv2Bundle, DeclaresEveryParameterUnderItsNameAndTheMakersAddresses)
+TEST (Lv2Bundle, DeclaresEveryParameterUnderItsNameTheMakersAddressesAndAnEqualiser)
 {
     const juce::File bundle (LUMARIN_LV2_BUNDLE);
     const auto dsp = bundle.getChildFile ("dsp.ttl").loadFileAsString();
@@ -418,13 +429,16 @@ TEST (Lv2Bundle, DeclaresEveryParameterUnderItsNameAndTheMakersAddresses)
 
     EXPECT_EQ (dsp.indexOf ("a lv2:Parameter"), dsp.indexOf ("plug:LowFreq\n") + (int) std::strlen ("plug:LowFreq\n\t"));
 
+    // The LV2 specification's own bundles follow, as in any host: they name
+    // the plug-in classes.
     juce::ChildProcess lv2info;
-    ASSERT_TRUE (lv2info.start (juce::StringArray { "env", "LV2_PATH=" + bundle.getParentDirectory().getFullPathName(),
+    ASSERT_TRUE (lv2info.start (juce::StringArray { "env", "LV2_PATH=" + bundle.getParentDirectory().getFullPathName() + ":/usr/lib/lv2",
                                                      "lv2info", "urn:qorv:lumarin" }))
         << "lv2info (lilv-utils) is needed";
     const auto info = lv2info.readAllProcessOutput();
 
     EXPECT_TRUE (info.contains ("Author:            Qorv")) << info;
+    EXPECT_TRUE (info.contains ("Class:             Parametric EQ Plugin")) << info;   // hosts list it among equalisers
     EXPECT_TRUE (info.contains ("Author Homepage:   https://")) << info;
     EXPECT_TRUE (info.contains ("Author Email:      mailto:")) << info;
     EXPECT_FALSE (info.contains ("Author Email:      file:")) << info;

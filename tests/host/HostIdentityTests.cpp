@@ -55,7 +55,7 @@ TEST_F (HostFixture, ReportsTheIdentityAHostShows)
     EXPECT_EQ (d.manufacturerName, "Qorv");
     EXPECT_EQ (d.version, LUMARIN_VERSION);
     EXPECT_EQ (d.pluginFormatName, "VST3");
-    EXPECT_TRUE (d.category.contains ("Fx")) << d.category;
+    EXPECT_EQ (d.category, "Fx|EQ");   // hosts list it among equalisers
     EXPECT_FALSE (d.isInstrument);
 
     // The VST3 factory names the maker and no contacts (the LV2 bundle has
@@ -107,10 +107,17 @@ TEST_F (HostFixture, ShowsTheTwentyFiveParametersThenTheWrappersOwn)
         EXPECT_EQ (hosted->getParameterID(), juce::String (i));
     }
 
-    // The wrapper adds a host bypass and a program-change parameter.
-    EXPECT_NE (plugin->getBypassParameter(), nullptr);
-    EXPECT_NE (params.indexOf (plugin->getBypassParameter()), -1);
-    EXPECT_NE (params.indexOf (plugin->getBypassParameter()), 14);   // not the plug-in's own Bypass
+    // The wrapper adds a host bypass and a program-change parameter. The
+    // host bypass keeps the ID after the plug-in's parameters (what saved
+    // sessions map its automation by) and has a name of its own, so hosts
+    // do not show two "Bypass" parameters.
+    auto* hostBypass = plugin->getBypassParameter();
+    ASSERT_NE (hostBypass, nullptr);
+    EXPECT_EQ (params.indexOf (hostBypass), 25);
+    EXPECT_EQ (dynamic_cast<juce::HostedAudioProcessorParameter&> (*hostBypass).getParameterID(), "25");
+    EXPECT_EQ (hostBypass->getName (100), LUMARIN_HOST_BYPASS_NAME);
+    EXPECT_NE (hostBypass->getName (100), params[14]->getName (100));
+    EXPECT_EQ (params[26]->getName (100), "Program");
 }
 
 TEST_F (HostFixture, OffersTenNamedPrograms)
@@ -119,7 +126,7 @@ TEST_F (HostFixture, OffersTenNamedPrograms)
     EXPECT_EQ (plugin->getCurrentProgram(), 0);
 
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ (plugin->getProgramName (i), "Program " + juce::String (i + 1));
+        EXPECT_EQ (plugin->getProgramName (i), "Program " + juce::String (i + 1).paddedLeft ('0', 2));
 
     plugin->setCurrentProgram (3);
     runSilentBlock();

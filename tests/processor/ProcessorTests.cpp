@@ -27,7 +27,7 @@ TEST_F (ProcessorTest, ReportsItsIdentity)
     EXPECT_STREQ (JucePlugin_Name, "Lumarin");
     EXPECT_STREQ (JucePlugin_Manufacturer, "Qorv");
     EXPECT_STREQ (JucePlugin_VersionString, LUMARIN_VERSION);
-    EXPECT_STREQ (JucePlugin_Vst3Category, "Fx");
+    EXPECT_STREQ (JucePlugin_Vst3Category, "Fx|EQ");   // hosts list it among equalisers
     EXPECT_EQ (JucePlugin_ManufacturerCode, 0x516f7276);   // 'Qorv'
     EXPECT_EQ (JucePlugin_PluginCode, 0x4f734571);         // 'OsEq'
     EXPECT_EQ (JucePlugin_IsSynth, 0);
@@ -285,8 +285,11 @@ TEST_F (ProcessorTest, FreshInstanceHasTheDefaultsAsSingleFloats)
         EXPECT_EQ (processor.getParameterIndexByName (c.name), c.index);
     }
 
-    for (int i = 0; i < 10; ++i)
-        EXPECT_EQ (processor.getProgramName (i), "Program " + juce::String (i + 1));
+    // Numbered with two digits, so that hosts sorting by name keep the order.
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ (processor.getProgramName (i), "Program 0" + juce::String (i + 1));
+
+    EXPECT_EQ (processor.getProgramName (9), "Program 10");
 }
 
 TEST_F (ProcessorTest, IndicesAndNamesOutsideTheSetReadAsNothing)

@@ -115,12 +115,12 @@ TEST_F (StateTest, ProgramNamesAreKeptButNotSaved)
 {
     processor.changeProgramName (2, "Vocal");
     EXPECT_EQ (processor.getProgramName (2), "Vocal");
-    EXPECT_EQ (processor.getProgramName (1), "Program 2");
+    EXPECT_EQ (processor.getProgramName (1), "Program 02");
     EXPECT_FALSE (xmlTextOf (stateOf (processor)).contains ("Vocal"));
 
     // Cleared again, the slot shows its number.
     processor.changeProgramName (2, {});
-    EXPECT_EQ (processor.getProgramName (2), "Program 3");
+    EXPECT_EQ (processor.getProgramName (2), "Program 03");
 }
 
 TEST_F (StateTest, ProgramOperationsOutsideTheTenSlotsChangeNothing)

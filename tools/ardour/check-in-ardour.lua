@@ -70,7 +70,8 @@ for p in insert:to_automatable ():all_automatable_params ():iter () do
   local c = insert:to_automatable ():automation_control (p, false)
   if not c:isnil () then
     -- The plug-in's own parameters come first; the VST3 wrapper's host
-    -- bypass, also named "Bypass", does not replace Lumarin's.
+    -- bypass (named "Bypass" too in earlier releases) does not replace
+    -- Lumarin's.
     local name = c:name ():gsub ("property%-urn:qorv:lumarin:", "")
     if not controls[name] then controls[name] = c end
     count = count + 1

@@ -2,16 +2,17 @@
 // helper has just written (the build runs it after the helper, on every link
 // of the LV2 plug-in).
 //
-// - dsp.ttl gets each parameter's unit (the helper writes ranges but no
+// - dsp.ttl classes the plug-in as a parametric equaliser, and gets
+//   each parameter's unit (the helper writes ranges but no
 //   units), from the parameter table, its whole numbers as decimals and
 //   its switches as booleans.
 // - manifest.ttl lists the factory presets, each with the saved state the
 //   plug-in itself writes for it (values from the same table as the VST3
 //   preset files), and the program slots numbered so that they keep their
 //   natural order: Ardour lists presets in the order of their URIs, other
-//   hosts sort them by label, and the helper's "preset10" and "Program 10"
-//   come before 2 in both. Each URI is made from its label, so both orders
-//   agree.
+//   hosts sort them by label, and the helper's "preset10" comes before 2.
+//   Each URI is made from its label (the slots' names are numbered with two
+//   digits, ProgramBank::defaultName), so both orders agree.
 //
 // Running it twice gives the same files: it replaces what it wrote before.
 
@@ -124,9 +125,26 @@ namespace
         return ttl;
     }
 
+    /** The helper declares a plain lv2:Plugin; hosts list and filter plug-ins
+        by their class. A parametric equaliser's is lv2:ParaEQPlugin, a kind
+        of lv2:EQPlugin ("Parametric EQ Plugin" in Ardour's selector, beside
+        x42's and LSP's; the VST3 bundle's category is "Fx|EQ"). */
+    juce::String classedAsEqualiser (const juce::String& ttl)
+    {
+        const juce::String plain ("\n\ta lv2:Plugin ;\n"), equaliser ("\n\ta lv2:Plugin, lv2:ParaEQPlugin ;\n");
+
+        if (ttl.contains (equaliser))
+            return ttl;
+
+        if (! ttl.contains (plain))
+            throw std::runtime_error ("no plug-in declaration in dsp.ttl");
+
+        return ttl.replace (plain, equaliser);
+    }
+
     void completeDspTtl (const juce::File& file)
     {
-        auto text = switchesAsBooleans (juce::String (wholeNumbersAsDecimals (file.loadFileAsString().upToFirstOccurrenceOf (unitsMarker, false, false).toStdString())));
+        auto text = classedAsEqualiser (switchesAsBooleans (juce::String (wholeNumbersAsDecimals (file.loadFileAsString().upToFirstOccurrenceOf (unitsMarker, false, false).toStdString()))));
         text << unitsMarker;
 
         for (int i = 0; i < ParameterTable::numParameters; ++i)
@@ -154,11 +172,7 @@ namespace
 
         for (int i = 0; i < processor.getNumPrograms(); ++i)
         {
-            // "Program 1" … "Program 10" become "Program 01" … "Program 10".
-            const auto name = processor.getProgramName (i);
-            const auto number = juce::String (i + 1).paddedLeft ('0', 2);
-            const auto label = name.endsWith (juce::String (i + 1)) ? name.dropLastCharacters (juce::String (i + 1).length()) + number
-                                                                    : name;
+            const auto label = processor.getProgramName (i);
             blocks.add (presetBlock (pluginUri + ":preset:" + slug (label), label,
                                      "<" + programKey + "> \"" + juce::String (i) + "\"^^xsd:int ;"));
         }
