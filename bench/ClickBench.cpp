@@ -95,23 +95,19 @@ namespace
 
     struct LumarinControls  : Controls
     {
-        std::map<std::string, Lv2Host::Parameter> byName;
-
-        /** A normalised value, sent in the range the bundle declares. */
+        /** A normalised value, sent to the parameter's control port in its
+            physical unit, the range the bundle declares. */
         void set (Lv2Host& h, const char* name, double normalised)
         {
-            const auto& p = byName.at (name);
-            const bool unitRange = p.minimum == 0.0f && p.maximum == 1.0f;
-            h.setParameter (p.uri, (float) (unitRange ? normalised : p.minimum + normalised * (p.maximum - p.minimum)));
+            h.setControl (name, (float) ParameterTable::hertzValue (ParameterTable::indexOf (name), normalised));
         }
 
         bool setUp (Lv2Host& h) override
         {
-            for (const auto& p : h.parameters())
-                byName[p.label] = p;
+            const auto symbols = h.controlSymbols();
 
             for (int i = 0; i < ParameterTable::numParameters; ++i)
-                if (byName.count (ParameterTable::entries[i].name) == 0)
+                if (std::find (symbols.begin(), symbols.end(), ParameterTable::entries[i].name) == symbols.end())
                     return false;
 
             for (const char* name : { "LMF_In", "HMF_In", "LPHP_In", "Lowcut_In", "Highcut_In", "LF_In", "HF_In", "Bypass" })

@@ -238,16 +238,14 @@ void OstrelEqAudioProcessor::setStateInformation (const void* data, int sizeInBy
     announceValuesToLv2Host();
 }
 
-// An LV2 host learns a value only from the framework's LV2 wrapper, which
-// sends one (patch:Set, in the parameter's physical units) for a parameter
-// the processor reports as changed, at the end of the next run; it does not
-// answer a host's request for the values (patch:Get). So whenever values
-// change without a host's or the panel's report (a new instance, a restored
-// state, another program or a preset), every value is reported. Other
-// formats read the values themselves after a restore: a report there would
-// look like an edit by the user. Not on the audio thread: the report takes
-// the framework's listener lock, and an LV2 host restores and selects
-// programs off it.
+// An LV2 host owns the parameters' control ports and learns of a value the
+// plug-in changed itself (a restored state, another program or a preset)
+// only when told: the LV2 wrapper passes every value reported here to the
+// host's control (through the open UI, or Ardour's automation-control
+// message), never into the ports. Other formats read the values themselves
+// after a restore: a report there would look like an edit by the user. Not
+// on the audio thread: the report takes the framework's listener lock, and an
+// LV2 host restores and selects programs off it.
 void OstrelEqAudioProcessor::announceValuesToLv2Host()
 {
     if (wrapperType != wrapperType_LV2)
@@ -301,10 +299,6 @@ void OstrelEqAudioProcessor::prepareToPlay (double newSampleRate, int maximumExp
     crossfade.prepare (newSampleRate, maximumExpectedSamplesPerBlock);
     headGainGlide.prepare (newSampleRate);
     hostBypass.prepare (newSampleRate);
-
-    // The LV2 wrapper prepares a new instance as soon as it is listening:
-    // the host's controls then start from the values, not from nothing.
-    announceValuesToLv2Host();
 }
 
 void OstrelEqAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

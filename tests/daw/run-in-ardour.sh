@@ -8,13 +8,14 @@
 #
 # For each format, ardour-session.lua inserts the plug-in, checks that
 # Ardour's controls show the defaults, loads every factory preset through
-# Ardour's own preset path and checks the values shown, changes programs
-# (VST3), sets a value through Ardour's control and saves; a second Ardour
-# opens the saved session and checks the value. Ardour 7.3 does not show an
-# LV2 property's value until it set it itself, so for LV2 the checks read what
-# the plug-in holds from the session Ardour saves after each step, and a note
-# records what Ardour's controls show. Every Ardour run has a time limit: a
-# preset that hangs Ardour fails the test instead of stalling it.
+# Ardour's own preset path and checks the values shown, changes programs,
+# sets a value through Ardour's control and saves; a second Ardour opens the
+# saved session and checks the value. For LV2 every step also checks what the
+# plug-in holds (from the session Ardour saves), and a session saved with
+# release 1.2.7 (tests/daw/sessions: its parameters were properties, it
+# stores no port values) is opened, checked, saved and opened again. Every
+# Ardour run has a time limit: a preset that hangs Ardour fails the test
+# instead of stalling it.
 #
 # CTest runs it (label daw); exit status 0 when every check passed.
 # ARDOUR_TIMEOUT (default 180) bounds each Ardour run in seconds; DAW_FORMATS
@@ -63,9 +64,9 @@ timeout 120 /usr/lib/ardour7/ardour-vst3-scanner -f "$HOME/.vst3/Lumarin.vst3" >
 
 status=0
 
-run_ardour() {   # FORMAT PHASE
+run_ardour() {   # FORMAT PHASE [SESSION_DIR SESSION_NAME]
     log="$work/$1-$2.log"
-    if FORMAT="$1" PHASE="$2" SESSION_DIR="$work/session-$1" EXPECTED="$expected" \
+    if FORMAT="$1" PHASE="$2" SESSION_DIR="${3:-$work/session-$1}" SESSION_NAME="${4:-daw-test}" EXPECTED="$expected" \
         timeout --kill-after=10 "$ardour_timeout" stdbuf -oL ardour7-lua "$here/ardour-session.lua" >"$log" 2>&1; then
         :
     else
@@ -83,6 +84,11 @@ run_ardour() {   # FORMAT PHASE
 for format in $formats; do
     run_ardour "$format" create
     run_ardour "$format" reload
+    if [ "$format" = LV2 ]; then
+        cp -R "$here/sessions/lumarin-1.2.7-lv2" "$work/session-old"
+        run_ardour LV2 old "$work/session-old" lumarin-1.2.7-lv2
+        run_ardour LV2 old-reload "$work/session-old" lumarin-1.2.7-lv2
+    fi
 done
 
 [ $status -eq 0 ] && echo "all checks passed in Ardour" || echo "some checks failed in Ardour"
