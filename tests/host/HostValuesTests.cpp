@@ -318,6 +318,91 @@ TEST (Lv2Values, AHostShowsTheValuesOfARestoredState)
 
 namespace
 {
+    /** The values the plug-in holds (0..1, by name), read from the LV2
+        host's saved state: the plug-in's own saved state is in it, as the
+        framework's base64 text of the state property. */
+    std::map<juce::String, double> heldValues (juce::AudioPluginInstance& plugin)
+    {
+        juce::MemoryBlock hostState;
+        plugin.getStateInformation (hostState);
+        const auto text = hostState.toString().fromFirstOccurrenceOf ("StateString>", false, false)
+                                              .fromFirstOccurrenceOf ("\"", false, false)
+                                              .upToFirstOccurrenceOf ("\"", false, false);
+        juce::MemoryBlock blob;
+        std::map<juce::String, double> values;
+
+        if (! blob.fromBase64Encoding (text))
+            return values;
+
+        if (const auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize()))
+            for (const auto& entry : ParameterTable::entries)
+                if (xml->hasAttribute (entry.name))
+                    values[entry.name] = xml->getDoubleAttribute (entry.name);
+
+        return values;
+    }
+}
+
+// A session saved with 1.2.7, when the parameters were properties, stores
+// the plug-in's state and no port values. Restored into a new instance, whose
+// ports the host leaves at their defaults, the state keeps its values: the
+// ports never overwrite it. The host's controls learn them from the plug-in:
+// here through its UI (Ardour also without it; tests/daw checks that).
+TEST (Lv2Values, AStateSavedWhileTheParametersWereProperties)
+{
+    // Ardour 7.3's state of a 1.2.7 instance: "Telephone" with MidGain at
+    // +3 dB. Its subject is the file itself (<>), which read as a string
+    // needs a name.
+    const auto state = juce::File (LUMARIN_SOURCE_DIR "/tests/daw/sessions/lumarin-1.2.7-lv2/plugins/191/state1/state.ttl")
+                           .loadFileAsString().replace ("\n<>\n", "\n<urn:lumarin-test:state>\n");
+    ASSERT_TRUE (state.contains ("StateString")) << state;
+    ASSERT_FALSE (state.contains ("lv2:port"));
+
+    const auto plugin = loadBundle (lv2Bundle);
+    ASSERT_NE (plugin, nullptr);
+    runBlock (*plugin);
+    plugin->setStateInformation (state.toRawUTF8(), (int) state.getNumBytesAsUTF8());
+
+    for (int i = 0; i < 3; ++i)
+        runBlock (*plugin);
+
+    const std::map<juce::String, double> telephone { { "MidFreq", 0.539170503616333 }, { "MidGain", 0.625 },
+                                                     { "MidQ", 0.06976744532585144 }, { "LPHP_In", 1.0 },
+                                                     { "HighpassFreq", 1.0 }, { "LowpassFreq", 0.0 }, { "LowGain", 0.5 } };
+    const auto held = heldValues (*plugin);
+    ASSERT_EQ (held.size(), (size_t) ParameterTable::numParameters);
+
+    for (const auto& [name, value] : telephone)
+        EXPECT_EQ (held.at (name), value) << name;
+
+    // The host's ports are still at their defaults; with the UI open the
+    // plug-in's values reach them.
+    EXPECT_NEAR (shown (*plugin, "MidGain"), 0.0, 1.0e-4);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    const std::map<const char*, double> shownTelephone { { "MidFreq", 1500.0 }, { "MidGain", 3.0 }, { "MidQ", 1.0 },
+                                                         { "LPHP_In", 1.0 }, { "HighpassFreq", 200.0 },
+                                                         { "LowpassFreq", 5000.0 }, { "LowGain", 0.0 } };
+
+    for (int attempt = 0; attempt < 100 && std::abs (shown (*plugin, "MidGain") - 3.0) > 1.0e-4; ++attempt)
+    {
+        PluginHost::pumpMessages (50);
+        runBlock (*plugin);
+    }
+
+    expectShown (*plugin, shownTelephone);
+
+    // The host now holds them in its ports: the plug-in's exact values stay.
+    runBlock (*plugin);
+    EXPECT_EQ (heldValues (*plugin).at ("MidFreq"), 0.539170503616333);
+
+    editor.reset();
+    PluginHost::pumpMessages (50);
+}
+
+namespace
+{
     /** The names of the host's programs (LV2: the bundle's presets) in the
         host's order. */
     juce::StringArray programNames (juce::AudioPluginInstance& plugin)

@@ -62,8 +62,9 @@ else
 end
 assert (not plugin:isnil (), "no Lumarin on the track")
 
--- Ardour's controls for the plug-in, by parameter name (LV2 properties are
--- named after their URIs).
+-- Ardour's controls for the plug-in, by parameter name (LV2 control ports
+-- are named after the parameters; up to 1.2.7 they were properties named
+-- after their URIs).
 local insert = plugin:to_insert ()
 local controls, count = {}, 0
 for p in insert:to_automatable ():all_automatable_params ():iter () do
