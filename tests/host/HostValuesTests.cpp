@@ -549,7 +549,19 @@ TEST (Lv2Values, APanelClickReachesTheHostsControl)
 
     const auto& lfIn = ParameterTable::entries[ParameterTable::lfIn].control;
     const auto origin = editor->getScreenPosition();
-    input.click (origin.x + lfIn.x + lfIn.w / 2, origin.y + lfIn.y + lfIn.h / 2);
+    // The host embeds the plug-in's window once it is mapped, which a busy
+    // machine may take a while to do: a click before that lands nowhere and
+    // changes nothing, so it is made again until the panel's touch arrives.
+    for (int click = 0; click < 5 && heard.begins.count (lfInIndex) == 0; ++click)
+    {
+        input.click (origin.x + lfIn.x + lfIn.w / 2, origin.y + lfIn.y + lfIn.h / 2);
+
+        for (int wait = 0; wait < 60 && heard.begins.count (lfInIndex) == 0; ++wait)
+        {
+            PluginHost::pumpMessages (50);
+            runBlock (*plugin);
+        }
+    }
 
     for (int attempt = 0; attempt < 100 && shown (*plugin, "LF_In") != 0.0; ++attempt)
     {
