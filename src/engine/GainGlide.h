@@ -54,9 +54,6 @@ public:
     /** True when the gain stands at the target: no glide this block. */
     bool isSteady() const noexcept   { return step >= length; }
 
-    /** The gain the last sample had (the target once steady). */
-    float currentGain() const noexcept   { return current; }
-
     /** Multiplies each sample of the block (both channels alike) by the
         gliding gain and moves the glide on by numSamples. */
     void apply (float* channel0, float* channel1, int numSamples) noexcept

@@ -15,7 +15,7 @@ namespace
         return y;
     }
 
-    void processChannel (float* samples, int numSamples, const ChainSettings& settings, const float* headGains,
+    void processChannel (float* samples, int numSamples, const ChainSettings& settings, const float* inputGains,
                          FilterSection (&sections)[numSections],
                          float& allpassLastInput, float& allpassLastOutput, int64_t& seed) noexcept
     {
@@ -23,7 +23,7 @@ namespace
 
         for (int i = 0; i < numSamples; ++i)
         {
-            double x = (double) (samples[i] * (headGains != nullptr ? headGains[i] : settings.outputGain));
+            double x = (double) (samples[i] * (inputGains != nullptr ? inputGains[i] : settings.inputGain));
 
             const double r1 = RandomSequence::nextDouble (seed);
             const double r2 = RandomSequence::nextDouble (seed);
@@ -48,29 +48,22 @@ namespace
     }
 }
 
-void processBlockReference (float* channel0, float* channel1, int numSamples,
-                            const ChainSettings& settings,
-                            FilterSection (&sections)[2][numSections],
-                            float (&allpassLastInput)[2], float (&allpassLastOutput)[2],
-                            int64_t& randomSeed)
+void processBlockReference (float* left, float* right, int numSamples,
+                            const ChainSettings& settings, ChainState& state)
 {
-    processBlockReference (channel0, channel1, numSamples, settings, nullptr,
-                           sections, allpassLastInput, allpassLastOutput, randomSeed);
+    processBlockReference (left, right, numSamples, settings, nullptr, state);
 }
 
-void processBlockReference (float* channel0, float* channel1, int numSamples,
-                            const ChainSettings& settings, const float* headGains,
-                            FilterSection (&sections)[2][numSections],
-                            float (&allpassLastInput)[2], float (&allpassLastOutput)[2],
-                            int64_t& randomSeed)
+void processBlockReference (float* left, float* right, int numSamples,
+                            const ChainSettings& settings, const float* inputGains, ChainState& state)
 {
     if (numSamples <= 0)
         return;
 
-    processChannel (channel0, numSamples, settings, headGains, sections[0],
-                    allpassLastInput[0], allpassLastOutput[0], randomSeed);
+    processChannel (left, numSamples, settings, inputGains, state.sections[0],
+                    state.allpassLastInput[0], state.allpassLastOutput[0], state.seed);
 
-    if (channel1 != nullptr)
-        processChannel (channel1, numSamples, settings, headGains, sections[1],
-                        allpassLastInput[1], allpassLastOutput[1], randomSeed);
+    if (right != nullptr)
+        processChannel (right, numSamples, settings, inputGains, state.sections[1],
+                        state.allpassLastInput[1], state.allpassLastOutput[1], state.seed);
 }

@@ -13,9 +13,11 @@
 # saved session and checks the value. For LV2 every step also checks what the
 # plug-in holds (from the session Ardour saves), and a session saved with
 # release 1.2.7 (tests/daw/sessions: its parameters were properties, it
-# stores no port values) is opened, checked, saved and opened again. Every
-# Ardour run has a time limit: a preset that hangs Ardour fails the test
-# instead of stalling it.
+# stores no port values) is opened, checked, saved and opened again. Then
+# every session an earlier release saved (tests/compat) opens with the values
+# and automation that release recorded (compat-session.lua). Every Ardour run
+# has a time limit: a preset that hangs Ardour fails the test instead of
+# stalling it.
 #
 # CTest runs it (label daw); exit status 0 when every check passed.
 # ARDOUR_TIMEOUT (default 180) bounds each Ardour run in seconds; DAW_FORMATS
@@ -66,7 +68,7 @@ status=0
 
 run_ardour() {   # FORMAT PHASE [SESSION_DIR SESSION_NAME]
     log="$work/$1-$2.log"
-    if FORMAT="$1" PHASE="$2" SESSION_DIR="${3:-$work/session-$1}" SESSION_NAME="${4:-daw-test}" EXPECTED="$expected" \
+    if FORMAT="$1" PHASE="$2" SESSION_DIR="${3:-$work/session-$1}" SESSION_NAME="${4:-daw-test}" EXPECTED="$expected" STATE_LUA="$here/lumarin-state.lua" \
         timeout --kill-after=10 "$ardour_timeout" stdbuf -oL ardour7-lua "$here/ardour-session.lua" >"$log" 2>&1; then
         :
     else
@@ -89,6 +91,50 @@ for format in $formats; do
         run_ardour LV2 old "$work/session-old" lumarin-1.2.7-lv2
         run_ardour LV2 old-reload "$work/session-old" lumarin-1.2.7-lv2
     fi
+done
+
+# The sessions earlier releases saved (tests/compat/<release>/sessions):
+# opened from a copy, since Ardour writes into a session it opens.
+run_compat() {   # FORMAT SESSION_COPY NAME RELEASE VALUES LOG_SUFFIX [PROPERTY_LANES]
+    log="$work/compat-$release-$1$6.log"
+    FORMAT="$1" SESSION_DIR="$2" SESSION_NAME="$3" RELEASE="$4" VALUES="$5" PROPERTY_LANES="${7:-}" \
+    STATE_LUA="$here/lumarin-state.lua" \
+        timeout --kill-after=10 "$ardour_timeout" stdbuf -oL ardour7-lua "$here/compat-session.lua" >"$log" 2>&1 \
+        || { [ $? -eq 124 ] && echo "FAIL $1 session of $4: Ardour did not finish within $ardour_timeout s (hung?)"; }
+    grep -E '^(ok|FAIL|note) ' "$log" || true
+    if ! grep -qx passed "$log"; then
+        echo "---- $1 session of $4: Ardour's output"
+        grep -vE '^(ok|FAIL|note) ' "$log" | tail -n 30
+        status=1
+    fi
+}
+
+compat="$here/../compat"
+for release_dir in "$compat"/*/; do
+    release="$(basename "$release_dir")"
+    for format in $formats; do
+        session="$release_dir/sessions/$format"
+        [ -d "$session" ] || continue
+        copy="$work/compat-$release/$format"
+        mkdir -p "$(dirname "$copy")"
+        cp -R "$session" "$copy"
+        name="$(basename "$(ls "$copy"/*.ardour)" .ardour)"
+        values="$release_dir/sessions/$format.values"
+
+        # Up to 1.2.7 the LV2 parameters were properties: opened as it is, the
+        # session keeps its values and Ardour drops the properties' lanes;
+        # with the lanes moved onto the control ports (the script users run,
+        # tools/lv2/move-property-automation.sh) it keeps its automation too.
+        if [ "$format" = LV2 ] && grep -q 'automation-id="property-urn:qorv:lumarin:' "$copy/$name.ardour"; then
+            run_compat "$format" "$copy" "$name" "$release" "$values" "" dropped
+            moved="$work/compat-$release/$format-moved"
+            cp -R "$session" "$moved"
+            sh "$here/../../tools/lv2/move-property-automation.sh" "$moved/$name.ardour" "$lv2_bundle" >/dev/null
+            run_compat "$format" "$moved" "$name" "$release, its lanes moved onto the ports" "$values" "-moved"
+        else
+            run_compat "$format" "$copy" "$name" "$release" "$values" ""
+        fi
+    done
 done
 
 [ $status -eq 0 ] && echo "all checks passed in Ardour" || echo "some checks failed in Ardour"

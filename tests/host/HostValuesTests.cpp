@@ -6,9 +6,11 @@
 
 #include "FakeInput.h"
 #include "MessageLoop.h"
+#include "WaitFor.h"
 
 #include <PluginHost.h>
 #include <dsp/ParameterTable.h>
+#include <editor/PanelLayout.h>
 
 #include <gtest/gtest.h>
 
@@ -385,11 +387,11 @@ TEST (Lv2Values, AStateSavedWhileTheParametersWereProperties)
                                                          { "LPHP_In", 1.0 }, { "HighpassFreq", 200.0 },
                                                          { "LowpassFreq", 5000.0 }, { "LowGain", 0.0 } };
 
-    for (int attempt = 0; attempt < 100 && std::abs (shown (*plugin, "MidGain") - 3.0) > 1.0e-4; ++attempt)
+    EXPECT_TRUE (TestSupport::waitFor ("the state's values at the host's controls", [&]
     {
-        PluginHost::pumpMessages (50);
         runBlock (*plugin);
-    }
+        return std::abs (shown (*plugin, "MidGain") - 3.0) <= 1.0e-4;
+    }));
 
     expectShown (*plugin, shownTelephone);
 
@@ -398,7 +400,7 @@ TEST (Lv2Values, AStateSavedWhileTheParametersWereProperties)
     EXPECT_EQ (heldValues (*plugin).at ("MidFreq"), 0.539170503616333);
 
     editor.reset();
-    PluginHost::pumpMessages (50);
+    TestSupport::runPendingMessages();
 }
 
 namespace
@@ -499,15 +501,12 @@ TEST (Lv2Values, AHostShowsTheValuesOfAPresetAndOfAnotherProgram)
 
     const auto showsWithin = [&] (const std::map<const char*, double>& expected)
     {
-        for (int attempt = 0; attempt < 100; ++attempt)
+        EXPECT_TRUE (TestSupport::waitFor ("the program's values at the host's controls", [&]
         {
-            PluginHost::pumpMessages (50);
             runBlock (*plugin);
-
-            if (std::all_of (expected.begin(), expected.end(), [&] (const auto& e)
-                             { return std::abs (shown (*plugin, e.first) - e.second) <= 1.0e-4 * std::max (1.0, std::abs (e.second)); }))
-                return;
-        }
+            return std::all_of (expected.begin(), expected.end(), [&] (const auto& e)
+                                { return std::abs (shown (*plugin, e.first) - e.second) <= 1.0e-4 * std::max (1.0, std::abs (e.second)); });
+        }));
 
         expectShown (*plugin, expected);
     };
@@ -519,7 +518,7 @@ TEST (Lv2Values, AHostShowsTheValuesOfAPresetAndOfAnotherProgram)
     showsWithin ({ { "LowFreq", 80.004 }, { "LowGain", 0.0 }, { "LPHP_In", 0.0 }, { "HighpassFreq", 20.8 } });
 
     editor.reset();
-    PluginHost::pumpMessages (50);
+    TestSupport::runPendingMessages();
 }
 
 // A click on the panel, made through the X server on the plug-in's own LV2
@@ -545,31 +544,21 @@ TEST (Lv2Values, APanelClickReachesTheHostsControl)
     editor->addToDesktop (0);
     editor->setVisible (true);
     editor->toFront (false);
-    PluginHost::pumpMessages (800);
 
-    const auto& lfIn = ParameterTable::entries[ParameterTable::lfIn].control;
+    const auto& lfIn = *PanelLayout::controlFor (ParameterTable::lfIn);
     const auto origin = editor->getScreenPosition();
-    // The host embeds the plug-in's window once it is mapped, which a busy
-    // machine may take a while to do: a click before that lands nowhere and
-    // changes nothing, so it is made again until the panel's touch arrives.
-    for (int click = 0; click < 5 && heard.begins.count (lfInIndex) == 0; ++click)
-    {
-        input.click (origin.x + lfIn.x + lfIn.w / 2, origin.y + lfIn.y + lfIn.h / 2);
+    const int x = origin.x + lfIn.x + lfIn.w / 2, y = origin.y + lfIn.y + lfIn.h / 2;
+    ASSERT_TRUE (waitForPluginWindowAt (input, *editor, x, y));
+    input.click (x, y);
 
-        for (int wait = 0; wait < 60 && heard.begins.count (lfInIndex) == 0; ++wait)
-        {
-            PluginHost::pumpMessages (50);
-            runBlock (*plugin);
-        }
-    }
-
-    for (int attempt = 0; attempt < 100 && shown (*plugin, "LF_In") != 0.0; ++attempt)
+    // The UI reports the value (and the touch around it) through the host's
+    // write function; the host's control takes it at its next run.
+    EXPECT_TRUE (TestSupport::waitFor ("LF_In off at the host's control", [&]
     {
-        PluginHost::pumpMessages (50);
         runBlock (*plugin);
-    }
+        return shown (*plugin, "LF_In") == 0.0;
+    }));
 
-    EXPECT_EQ (shown (*plugin, "LF_In"), 0.0);
     EXPECT_EQ (heard.begins.count (lfInIndex) ? heard.begins.at (lfInIndex) : 0, 1);
     EXPECT_EQ (heard.ends.count (lfInIndex) ? heard.ends.at (lfInIndex) : 0, 1);
 
@@ -579,5 +568,5 @@ TEST (Lv2Values, APanelClickReachesTheHostsControl)
     EXPECT_EQ (shown (*plugin, "LF_In"), 0.0);
 
     editor.reset();
-    PluginHost::pumpMessages (50);
+    TestSupport::runPendingMessages();
 }

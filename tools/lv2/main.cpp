@@ -17,23 +17,21 @@
 // Running it twice gives the same files: it replaces what it wrote before.
 
 #include "preset/FactoryPresets.h"
+#include "preset/Lv2Preset.h"
 #include <processor/OstrelEqAudioProcessor.h>
 #include <dsp/ParameterTable.h>
 #include <processor/ParameterText.h>
 #include <processor/SavedState.h>
 
-#include <cstdio>
 #include <iostream>
 
 namespace
 {
     const juce::String pluginUri (JucePlugin_LV2URI);
 
-    // The state keys the framework's LV2 wrapper restores from: a program
-    // index, or the processor's saved state as base64 text.
+    // The state key the framework's LV2 wrapper restores a program index
+    // from (the saved state's key is Lv2Preset::stateKey).
     const juce::String programKey = pluginUri + ":Program";
-    const juce::String stateKey   = pluginUri + ":StateString";
-
 
     const char* lv2Unit (ParameterTable::Unit unit)
     {
@@ -50,44 +48,16 @@ namespace
         return nullptr;
     }
 
-    juce::String turtleString (const juce::String& text)
-    {
-        return "\"" + text.replace ("\\", "\\\\").replace ("\"", "\\\"") + "\"";
-    }
-
-    juce::String slug (const juce::String& name)
-    {
-        juce::String result;
-
-        for (const auto c : name.toLowerCase())
-            result << (juce::CharacterFunctions::isLetterOrDigit (c) ? juce::String::charToString (c) : juce::String ("-"));
-
-        return result;
-    }
+    using Lv2Preset::slug;
 
     juce::String presetBlock (const juce::String& uri, const juce::String& label,
-                              const juce::String& portValues, const juce::String& state)
+                              const juce::String& state, const juce::String& ports = {})
     {
-        return "<" + uri + ">\n"
-               "\ta pset:Preset ;\n"
-               "\tlv2:appliesTo <" + pluginUri + "> ;\n"
-               "\trdfs:label " + turtleString (label) + " ;\n"
-               + portValues
-               + "\tstate:state [ " + state + " ] .\n";
+        return Lv2Preset::presetStatement ("<" + uri + ">", pluginUri, label, state, ports);
     }
 
-    /** A port value as the framework's helper writes the ports' ranges:
-        nine significant digits, which a host reads back as the very float. */
-    juce::String portNumber (float value)
-    {
-        char text[32];
-        std::snprintf (text, sizeof (text), "%.9g", (double) value);
-        const juce::String result (text);
-        return result.containsAnyOf (".eEn") ? result : result + ".0";
-    }
-
-    /** The values of the parameters' control ports (their physical units,
-        through the parameter objects, as the LV2 wrapper reads them). */
+    /** The values of the parameters' control ports, through the parameter
+        objects as the LV2 wrapper converts them (their physical units). */
     juce::String portValues (juce::AudioProcessor& processor)
     {
         juce::StringArray ports;
@@ -95,22 +65,21 @@ namespace
         for (auto* parameter : processor.getParameters())
         {
             const auto& ranged = dynamic_cast<const juce::RangedAudioParameter&> (*parameter);
-            ports.add ("[ lv2:symbol " + turtleString (ranged.getParameterID())
-                       + " ; pset:value " + portNumber (ranged.convertFrom0to1 (ranged.getValue())) + " ]");
+            ports.add (Lv2Preset::portValue (ranged.getParameterID(), ranged.convertFrom0to1 (ranged.getValue())));
         }
 
-        return "\tlv2:port " + ports.joinIntoString (" ,\n\t\t") + " ;\n";
+        return ports.joinIntoString (" ,\n\t\t");
     }
 
     struct FactoryPresetValues
     {
-        juce::String ports, state;
+        juce::String state, ports;
     };
 
     /** A factory preset's settings applied to the defaults as the command
         line applies them, each value read in its parameter's own unit by the
-        plug-in's text reader: the control ports' values and the plug-in's
-        saved state. The program index is left out of the state, so loading
+        plug-in's text reader: the plug-in's saved state and the control
+        ports' values. The program index is left out of the state, so loading
         the preset changes the values of the program that is current and not
         which one is. */
     FactoryPresetValues factoryPresetValues (const FactoryPresets::Preset& preset)
@@ -136,7 +105,7 @@ namespace
 
         blob.reset();
         juce::AudioProcessor::copyXmlToBinary (*xml, blob);
-        return { portValues (processor), "<" + stateKey + "> " + turtleString (blob.toBase64Encoding()) };
+        return { Lv2Preset::stateProperty (pluginUri, blob), portValues (processor) };
     }
 
     /** Each parameter's control port gets its unit, after its symbol (the
@@ -179,7 +148,7 @@ namespace
         for (const auto& preset : FactoryPresets::table)
         {
             const auto values = factoryPresetValues (preset);
-            blocks.add (presetBlock (pluginUri + ":preset:" + slug (preset.name), preset.name, values.ports, values.state));
+            blocks.add (presetBlock (pluginUri + ":preset:" + slug (preset.name), preset.name, values.state, values.ports));
         }
 
         OstrelEqAudioProcessor processor;
@@ -193,7 +162,7 @@ namespace
                                                                     : name;
             // A program preset only selects the slot: its values are the
             // slot's, which the plug-in then reports to the host's controls.
-            blocks.add (presetBlock (pluginUri + ":preset:" + slug (label), label, {},
+            blocks.add (presetBlock (pluginUri + ":preset:" + slug (label), label,
                                      "<" + programKey + "> \"" + juce::String (i) + "\"^^xsd:int ;"));
         }
 
