@@ -21,9 +21,10 @@
 --                factory preset, a preset saved from Ardour, a program change,
 --                set a value through Ardour's control and save the session;
 --                "reload": open the saved session and check the set value;
---                "old" (LV2): open a session saved with release 1.2.7, whose
---                parameters were properties and which stores no port values,
---                check the values its plug-in state holds and save it;
+--                "old" (LV2): open a session saved with release 1.2.7
+--                (tests/compat), whose parameters were properties and which
+--                stores no port values, check that Ardour's controls show the
+--                values its plug-in state holds and save it;
 --                "old-reload" (LV2): open that session again and check them.
 --   SESSION_NAME the session's name (default "daw-test")
 --
@@ -234,8 +235,13 @@ else
                 "a program change back to program 1: the plug-in holds \"" .. last .. "\"", expected (last))
   end
 
-  -- Back to the defaults, then one value through Ardour's own control: it
-  -- must be in the session when it is opened again.
+  -- Back to the defaults (program 2 holds them, and Ardour's controls too),
+  -- then one value through Ardour's own control: it must be in the session
+  -- when it is opened again. (Straight after a program change, a control
+  -- moved back to where it was before the change within the same engine
+  -- cycle looks to the LV2 plug-in like no move at all.)
+  if second and second.valid then plugin:load_preset (second) end
+  check_step ("program 2 again shows the defaults", "program 2 again: the plug-in holds the defaults", expected ("defaults"))
   for k, v in pairs (expected ("defaults")) do
     local c = controls[k]
     if c then

@@ -11,13 +11,13 @@
 # Ardour's own preset path and checks the values shown, changes programs,
 # sets a value through Ardour's control and saves; a second Ardour opens the
 # saved session and checks the value. For LV2 every step also checks what the
-# plug-in holds (from the session Ardour saves), and a session saved with
-# release 1.2.7 (tests/daw/sessions: its parameters were properties, it
-# stores no port values) is opened, checked, saved and opened again. Then
-# every session an earlier release saved (tests/compat) opens with the values
-# and automation that release recorded (compat-session.lua). Every Ardour run
-# has a time limit: a preset that hangs Ardour fails the test instead of
-# stalling it.
+# plug-in holds (from the session Ardour saves). Then every session an
+# earlier release saved (tests/compat) opens with the values and automation
+# that release recorded (compat-session.lua); an LV2 session of 1.2.7, whose
+# parameters were properties and which stores no port values, also shows
+# its values in Ardour's controls, saved and opened again (ardour-session.lua
+# "old"). Every Ardour run has a time limit: a preset that hangs Ardour fails
+# the test instead of stalling it.
 #
 # CTest runs it (label daw); exit status 0 when every check passed.
 # ARDOUR_TIMEOUT (default 180) bounds each Ardour run in seconds; DAW_FORMATS
@@ -86,11 +86,6 @@ run_ardour() {   # FORMAT PHASE [SESSION_DIR SESSION_NAME]
 for format in $formats; do
     run_ardour "$format" create
     run_ardour "$format" reload
-    if [ "$format" = LV2 ]; then
-        cp -R "$here/sessions/lumarin-1.2.7-lv2" "$work/session-old"
-        run_ardour LV2 old "$work/session-old" lumarin-1.2.7-lv2
-        run_ardour LV2 old-reload "$work/session-old" lumarin-1.2.7-lv2
-    fi
 done
 
 # The sessions earlier releases saved (tests/compat/<release>/sessions):
@@ -127,6 +122,11 @@ for release_dir in "$compat"/*/; do
         # tools/lv2/move-property-automation.sh) it keeps its automation too.
         if [ "$format" = LV2 ] && grep -q 'automation-id="property-urn:qorv:lumarin:' "$copy/$name.ardour"; then
             run_compat "$format" "$copy" "$name" "$release" "$values" "" dropped
+            # Ardour's controls show the values it keeps, saved and reopened.
+            shown="$work/compat-$release/$format-shown"
+            cp -R "$session" "$shown"
+            run_ardour LV2 old "$shown" "$name"
+            run_ardour LV2 old-reload "$shown" "$name"
             moved="$work/compat-$release/$format-moved"
             cp -R "$session" "$moved"
             sh "$here/../../tools/lv2/move-property-automation.sh" "$moved/$name.ardour" "$lv2_bundle" >/dev/null

@@ -347,18 +347,29 @@ namespace
 
 // A session saved with 1.2.7, when the parameters were properties, stores
 // the plug-in's state and no port values. Restored into a new instance, whose
-// ports the host leaves at their defaults, the state keeps its values: the
-// ports never overwrite it. The host's controls learn them from the plug-in:
-// here through its UI (Ardour also without it; tests/daw checks that).
+// ports the host leaves at their defaults, the state keeps its exact values:
+// the ports never overwrite it. The host's controls learn them from the
+// plug-in: here through its UI (Ardour also without it; tests/daw checks that).
 TEST (Lv2Values, AStateSavedWhileTheParametersWereProperties)
 {
-    // Ardour 7.3's state of a 1.2.7 instance: "Telephone" with MidGain at
-    // +3 dB. Its subject is the file itself (<>), which read as a string
-    // needs a name.
-    const auto state = juce::File (LUMARIN_SOURCE_DIR "/tests/daw/sessions/lumarin-1.2.7-lv2/plugins/191/state1/state.ttl")
-                           .loadFileAsString().replace ("\n<>\n", "\n<urn:lumarin-test:state>\n");
+    // The plug-in's state in the compatibility corpus's Ardour session of
+    // 1.2.7, and the values that release recorded for it. The state's
+    // subject is its file (<>), which read as a string needs a name.
+    const juce::File corpus (LUMARIN_SOURCE_DIR "/tests/compat/1.2.7/sessions");
+    const auto state = corpus.getChildFile ("LV2/plugins/191/state2/state.ttl").loadFileAsString()
+                           .replace ("\n<>\n", "\n<urn:lumarin-test:state>\n");
     ASSERT_TRUE (state.contains ("StateString")) << state;
     ASSERT_FALSE (state.contains ("lv2:port"));
+
+    std::map<juce::String, double> recorded;
+
+    for (const auto& line : juce::StringArray::fromLines (corpus.getChildFile ("LV2.values").loadFileAsString()))
+        if (line.startsWith ("state "))
+            for (const auto& setting : juce::StringArray::fromTokens (line.fromFirstOccurrenceOf ("state ", false, false), " ", ""))
+                if (ParameterTable::indexOf (setting.upToFirstOccurrenceOf ("=", false, false).toRawUTF8()) >= 0)
+                    recorded[setting.upToFirstOccurrenceOf ("=", false, false)] = setting.fromFirstOccurrenceOf ("=", false, false).getDoubleValue();
+
+    ASSERT_EQ (recorded.size(), (size_t) ParameterTable::numParameters);
 
     const auto plugin = loadBundle (lv2Bundle);
     ASSERT_NE (plugin, nullptr);
@@ -368,36 +379,35 @@ TEST (Lv2Values, AStateSavedWhileTheParametersWereProperties)
     for (int i = 0; i < 3; ++i)
         runBlock (*plugin);
 
-    const std::map<juce::String, double> telephone { { "MidFreq", 0.539170503616333 }, { "MidGain", 0.625 },
-                                                     { "MidQ", 0.06976744532585144 }, { "LPHP_In", 1.0 },
-                                                     { "HighpassFreq", 1.0 }, { "LowpassFreq", 0.0 }, { "LowGain", 0.5 } };
-    const auto held = heldValues (*plugin);
-    ASSERT_EQ (held.size(), (size_t) ParameterTable::numParameters);
+    EXPECT_EQ (heldValues (*plugin), recorded);
 
-    for (const auto& [name, value] : telephone)
-        EXPECT_EQ (held.at (name), value) << name;
-
-    // The host's ports are still at their defaults; with the UI open the
-    // plug-in's values reach them.
+    // The host's ports are still at their defaults (MidGain's is 0 dB, the
+    // state's -6 dB); with the UI open the plug-in's values reach them.
     EXPECT_NEAR (shown (*plugin, "MidGain"), 0.0, 1.0e-4);
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
-    const std::map<const char*, double> shownTelephone { { "MidFreq", 1500.0 }, { "MidGain", 3.0 }, { "MidQ", 1.0 },
-                                                         { "LPHP_In", 1.0 }, { "HighpassFreq", 200.0 },
-                                                         { "LowpassFreq", 5000.0 }, { "LowGain", 0.0 } };
+
+    std::map<const char*, double> shownRecorded;
+
+    for (const auto& d : declared)
+        shownRecorded[d.name] = d.minimum + recorded.at (d.name) * (d.maximum - d.minimum);
+
+    const auto* midGain = declaration ("MidGain");
+    const auto midGainShown = midGain->minimum + recorded.at ("MidGain") * (midGain->maximum - midGain->minimum);
 
     EXPECT_TRUE (TestSupport::waitFor ("the state's values at the host's controls", [&]
     {
         runBlock (*plugin);
-        return std::abs (shown (*plugin, "MidGain") - 3.0) <= 1.0e-4;
+        return std::abs (shown (*plugin, "MidGain") - midGainShown) <= 1.0e-4;
     }));
 
-    expectShown (*plugin, shownTelephone);
+    expectShown (*plugin, shownRecorded);
 
     // The host now holds them in its ports: the plug-in's exact values stay.
     runBlock (*plugin);
-    EXPECT_EQ (heldValues (*plugin).at ("MidFreq"), 0.539170503616333);
+    runBlock (*plugin);
+    EXPECT_EQ (heldValues (*plugin), recorded);
 
     editor.reset();
     TestSupport::runPendingMessages();
