@@ -57,6 +57,10 @@ public:
     /** Sizes the window for a zoom (brought into range) and remembers it. */
     void setZoom (float newZoom);
 
+    /** True while a zoom the user dragged to waits for the size to settle
+        before it is written (see SaveWhenSettled). */
+    bool zoomWaitsToBeSaved() const noexcept  { return zoomSaver.isTimerRunning(); }
+
     /** The right-click menu: one item per zoom choice, its id the percentage,
         the present zoom ticked. */
     juce::PopupMenu createZoomMenu() const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WaitFor.h"
+
 #include <PluginHost.h>
 
 #include <gtest/gtest.h>
@@ -24,11 +26,22 @@ inline std::unique_ptr<juce::AudioPluginInstance> loadWithPreset (const juce::Fi
 
     loader.data = &data;
 
+    // The host shows the loaded values once the plug-in's restart (asked
+    // for after the host's call returns) has reached it.
+    struct RestartCounter  : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override  { ++restarts; }
+        int restarts = 0;
+    } host;
+
     if (plugin != nullptr)
     {
+        plugin->addListener (&host);
         plugin->getExtensions (loader);
         EXPECT_TRUE (loader.loaded);
-        PluginHost::pumpMessages (20);
+        EXPECT_TRUE (TestSupport::waitFor ("the plug-in's restart after the preset", [&] { return host.restarts >= 1; }));
+        plugin->removeListener (&host);
     }
 
     return plugin;

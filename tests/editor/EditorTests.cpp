@@ -4,6 +4,7 @@
 #include "ConfigFolder.h"
 #include "HostAutomation.h"
 #include "MessageLoop.h"
+#include "WaitFor.h"
 #include "Screenshot.h"
 
 #include <editor/OstrelEqAudioProcessorEditor.h>
@@ -488,31 +489,37 @@ TEST_F (EditorTest, TheVersionTextIsPrintedOnItsPlateAtEverySize)
     {
         SCOPED_TRACE (size.file);
         editor->setSize (size.w, size.h);
-
-        for (int i = 0; i < 20; ++i)
-        {
-            TestSupport::runPendingMessages();
-            juce::Thread::sleep (25);
-        }
-
-        // What the window shows on the X display, as a user sees it.
-        const auto shot = Screenshot::captureScreen().getClippedImage (editor->getScreenBounds());
-        ASSERT_EQ (shot.getWidth(), size.w) << "no screenshot (is xwd installed, is there a display?)";
-        Screenshot::savePng (shot, size.file);
+        ASSERT_TRUE (TestSupport::waitUntilShown (*editor));
 
         // Inside the plate, as the panel is scaled: dark text on the light plate.
         const auto plate = juce::Rectangle<float> (10.0f, 190.0f, 48.0f, 10.0f)
                                .transformedBy (content()->getTransform()).getSmallestIntegerContainer();
+        juce::Image shot;
         int inked = 0, lit = 0;
 
-        for (int y = plate.getY(); y < plate.getBottom(); ++y)
-            for (int x = plate.getX(); x < plate.getRight(); ++x)
-            {
-                const auto brightness = shot.getPixelAt (x, y).getPerceivedBrightness();
-                inked += brightness < 0.5f ? 1 : 0;
-                lit += brightness > 0.65f ? 1 : 0;
-            }
+        // What the window shows on the X display, as a user sees it, once
+        // the window has its new size and is drawn.
+        EXPECT_TRUE (TestSupport::waitFor ("the version text drawn on its plate", [&]
+        {
+            shot = Screenshot::captureScreen().getClippedImage (editor->getScreenBounds());
+            inked = lit = 0;
 
+            if (shot.getWidth() != size.w)
+                return false;
+
+            for (int y = plate.getY(); y < plate.getBottom(); ++y)
+                for (int x = plate.getX(); x < plate.getRight(); ++x)
+                {
+                    const auto brightness = shot.getPixelAt (x, y).getPerceivedBrightness();
+                    inked += brightness < 0.5f ? 1 : 0;
+                    lit += brightness > 0.65f ? 1 : 0;
+                }
+
+            return inked > size.w / 100 && lit > inked;
+        }));
+
+        ASSERT_EQ (shot.getWidth(), size.w) << "no screenshot (is xwd installed, is there a display?)";
+        Screenshot::savePng (shot, size.file);
         EXPECT_GT (inked, size.w / 100) << "no version text on the plate";
         EXPECT_GT (lit, inked) << "the text is not on the light plate";
     }

@@ -287,6 +287,19 @@ TEST_F (SignalPathTest, RecoversFromANonFiniteInputSample)
 
 TEST_F (SignalPathTest, NoUpdateIsLostWhenTwoThreadsChangeParametersWhileAudioRuns)
 {
+    // Every program holds values a 32-bit float holds, as the hosts' writes
+    // below are, so the values read back at the end (as floats) are exactly
+    // the stored ones. (A default such as HighpassFreq's is not: the loop
+    // often ends right after a program switch when the audio thread is slow
+    // to reach its 200 blocks, and the fresh program's default would then be
+    // designed from a value the float read-back does not give.)
+    for (int program = ProgramBank::numHostPrograms - 1; program >= 0; --program)
+    {
+        a.setCurrentProgram (program);
+        for (int i = 0; i < ParameterTable::numParameters; ++i)
+            a.setParameter (i, (float) ParameterTable::entries[i].defaultValue);
+    }
+
     std::atomic<bool> stop { false };
     std::atomic<int> blocks { 0 };
 
