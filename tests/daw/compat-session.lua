@@ -82,14 +82,14 @@ do
 end
 
 -- 2. The automation lanes: the same events on the same parameters, still
--- in the same mode.
+-- in the same mode; and 3. their playback onto the plug-in.
 --
 -- Per format. VST3 lanes are keyed by parameter index, which never changes.
 -- The LV2 lanes of a 1.2.7 session automate the plug-in's properties
 -- (patch:Set, "property-urn:qorv:lumarin:<Name>" in the session file). A
 -- build whose LV2 parameters are control ports offers other lanes, which
--- Ardour will not map to these: when that lands, this LV2 part must change
--- with it (a deliberate, documented version step), while part 1 (the
+-- Ardour will not map to these: when that lands, parts 2 and 3 for LV2 must
+-- change with it (a deliberate, documented version step), while part 1 (the
 -- restored values) stays as it is for both formats.
 for _, line in ipairs (recorded.automation) do
   local param, state, events = line:match ("^(%S+) (%S+) ?(.*)$")
@@ -111,8 +111,8 @@ for _, line in ipairs (recorded.automation) do
   end
 end
 
--- 3. Playback: rolled through a flat stretch of every lane, the plug-in
--- holds the lanes' values there.
+-- 3. Playback (per format, see above): rolled through a flat stretch of
+-- every lane, the plug-in holds the lanes' values there.
 for _, line in ipairs (recorded.play) do
   local from, past, first, last, rest = line:match ("^(%d+) (%d+) (%d+) (%d+) (.*)$")
   from, past, first, last = tonumber (from), tonumber (past), tonumber (first), tonumber (last)
