@@ -206,6 +206,45 @@ KernelPath automaticKernelPath() noexcept
    #endif
 }
 
+namespace
+{
+    void runOn (KernelPath path, float* channel0, float* channel1, int numSamples,
+                const ChainSettings& settings, CoefficientRamp* ramp,
+                FilterSection (&sections)[2][numSections],
+                float (&allpassLastInput)[2], float (&allpassLastOutput)[2],
+                int64_t& randomSeed) noexcept
+    {
+        if (numSamples <= 0)
+            return;
+
+        const ActiveSections active = findActiveSections (settings);
+        const SectionAccess access { settings, sections, active, channel1 != nullptr, ramp };
+
+        if (path == KernelPath::automatic || ! isKernelPathAvailable (path))
+            path = automaticKernelPath();
+
+        switch (path)
+        {
+           #if LUMARIN_X86_KERNELS
+            case KernelPath::avx512:
+                Avx512Kernel::run (access, channel0, channel1, numSamples, allpassLastInput, allpassLastOutput, randomSeed);
+                break;
+            case KernelPath::avx:
+                AvxKernel::run (access, channel0, channel1, numSamples, allpassLastInput, allpassLastOutput, randomSeed);
+                break;
+           #endif
+           #if LUMARIN_X86_KERNELS
+            case KernelPath::sse2:
+                Sse2Kernel::run (access, channel0, channel1, numSamples, allpassLastInput, allpassLastOutput, randomSeed);
+                break;
+           #endif
+            default:
+                PortableKernel::run (access, channel0, channel1, numSamples, allpassLastInput, allpassLastOutput, randomSeed);
+                break;
+        }
+    }
+}
+
 void processBlockFastOn (KernelPath path,
                          float* channel0, float* channel1, int numSamples,
                          const ChainSettings& settings,
@@ -213,34 +252,29 @@ void processBlockFastOn (KernelPath path,
                          float (&allpassLastInput)[2], float (&allpassLastOutput)[2],
                          int64_t& randomSeed) noexcept
 {
-    if (numSamples <= 0)
-        return;
+    runOn (path, channel0, channel1, numSamples, settings, nullptr, sections,
+           allpassLastInput, allpassLastOutput, randomSeed);
+}
 
-    const ActiveSections active = findActiveSections (settings);
-    const SectionAccess access { settings, sections, active, channel1 != nullptr };
+void processBlockGlidingOn (KernelPath path,
+                            float* channel0, float* channel1, int numSamples,
+                            const ChainSettings& settings, CoefficientRamp& ramp,
+                            FilterSection (&sections)[2][numSections],
+                            float (&allpassLastInput)[2], float (&allpassLastOutput)[2],
+                            int64_t& randomSeed) noexcept
+{
+    runOn (path, channel0, channel1, numSamples, settings, &ramp, sections,
+           allpassLastInput, allpassLastOutput, randomSeed);
+}
 
-    if (path == KernelPath::automatic || ! isKernelPathAvailable (path))
-        path = automaticKernelPath();
-
-    switch (path)
-    {
-       #if LUMARIN_X86_KERNELS
-        case KernelPath::avx512:
-            Avx512Kernel::run (access, channel0, channel1, numSamples, allpassLastInput, allpassLastOutput, randomSeed);
-            break;
-        case KernelPath::avx:
-            AvxKernel::run (access, channel0, channel1, numSamples, allpassLastInput, allpassLastOutput, randomSeed);
-            break;
-       #endif
-       #if LUMARIN_X86_KERNELS
-        case KernelPath::sse2:
-            Sse2Kernel::run (access, channel0, channel1, numSamples, allpassLastInput, allpassLastOutput, randomSeed);
-            break;
-       #endif
-        default:
-            PortableKernel::run (access, channel0, channel1, numSamples, allpassLastInput, allpassLastOutput, randomSeed);
-            break;
-    }
+void processBlockGliding (float* channel0, float* channel1, int numSamples,
+                          const ChainSettings& settings, CoefficientRamp& ramp,
+                          FilterSection (&sections)[2][numSections],
+                          float (&allpassLastInput)[2], float (&allpassLastOutput)[2],
+                          int64_t& randomSeed) noexcept
+{
+    runOn (KernelPath::automatic, channel0, channel1, numSamples, settings, &ramp, sections,
+           allpassLastInput, allpassLastOutput, randomSeed);
 }
 
 void processBlockFast (float* channel0, float* channel1, int numSamples,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChainSettings.h"
+#include "CoefficientRamp.h"
 #include "FilterSection.h"
 
 #include <cstdint>
@@ -52,6 +53,26 @@ void processBlockFastOn (KernelPath path,
                          FilterSection (&sections)[2][numSections],
                          float (&allpassLastInput)[2], float (&allpassLastOutput)[2],
                          int64_t& randomSeed) noexcept;
+
+/** processBlockFast with the running sections' coefficients moving every
+    sample as `ramp` says (CoefficientRamp), for a knob that glides: the
+    coefficients come from the ramp's positions, not from settings.sections,
+    and the positions are left where the block's last sample had them.
+    Bit-identical to the reference chain run with the same ramp, with the
+    same guarantees for the audio thread. */
+void processBlockGliding (float* channel0, float* channel1, int numSamples,
+                          const ChainSettings& settings, CoefficientRamp& ramp,
+                          FilterSection (&sections)[2][numSections],
+                          float (&allpassLastInput)[2], float (&allpassLastOutput)[2],
+                          int64_t& randomSeed) noexcept;
+
+/** processBlockGliding on a chosen path, for tests and benchmarks. */
+void processBlockGlidingOn (KernelPath path,
+                            float* channel0, float* channel1, int numSamples,
+                            const ChainSettings& settings, CoefficientRamp& ramp,
+                            FilterSection (&sections)[2][numSections],
+                            float (&allpassLastInput)[2], float (&allpassLastOutput)[2],
+                            int64_t& randomSeed) noexcept;
 
 /** True when this build and the running CPU (and operating system) run the
     path. The portable path is always built; the x86 paths only on x86-64 and

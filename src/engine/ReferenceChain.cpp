@@ -2,6 +2,9 @@
 
 #include "RandomSequence.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace
 {
     double runSection (FilterSection& memory, const BiquadCoefficients& c, double x) noexcept
@@ -15,7 +18,10 @@ namespace
         return y;
     }
 
+    /** One channel; with a ramp, the running sections' coefficients start
+        at `coefficients` and move by the ramp's steps before each sample. */
     void processChannel (float* samples, int numSamples, const ChainSettings& settings, const float* headGains,
+                         BiquadCoefficients (&coefficients)[numSections], const CoefficientRamp* ramp,
                          FilterSection (&sections)[numSections],
                          float& allpassLastInput, float& allpassLastOutput, int64_t& seed) noexcept
     {
@@ -37,7 +43,12 @@ namespace
             if (! settings.bypassed)
                 for (int s = 0; s < numSections; ++s)
                     if (settings.isSectionOn (s))
-                        x = runSection (sections[s], settings.sections[s], x);
+                    {
+                        if (ramp != nullptr)
+                            coefficients[s] = CoefficientRamp::advanced (coefficients[s], ramp->step[s]);
+
+                        x = runSection (sections[s], coefficients[s], x);
+                    }
 
             const float v = (float) x;
             const float out = c * allpassLastOutput + (allpassLastInput - c * v);
@@ -58,19 +69,54 @@ void processBlockReference (float* channel0, float* channel1, int numSamples,
                            sections, allpassLastInput, allpassLastOutput, randomSeed);
 }
 
+namespace
+{
+    void runChannels (float* channel0, float* channel1, int numSamples,
+                      const ChainSettings& settings, const float* headGains, CoefficientRamp* ramp,
+                      FilterSection (&sections)[2][numSections],
+                      float (&allpassLastInput)[2], float (&allpassLastOutput)[2],
+                      int64_t& randomSeed) noexcept
+    {
+        if (numSamples <= 0)
+            return;
+
+        // Both channels start from the same coefficients; the ramp keeps
+        // where channel 0's run left them (channel 1's ends at the same).
+        BiquadCoefficients coefficients[numSections];
+
+        for (int s = 0; s < numSections; ++s)
+            coefficients[s] = ramp != nullptr ? ramp->position[s] : settings.sections[s];
+
+        BiquadCoefficients channelCoefficients[numSections];
+        std::copy (std::begin (coefficients), std::end (coefficients), channelCoefficients);
+        processChannel (channel0, numSamples, settings, headGains, channelCoefficients, ramp, sections[0],
+                        allpassLastInput[0], allpassLastOutput[0], randomSeed);
+
+        if (ramp != nullptr)
+            std::copy (std::begin (channelCoefficients), std::end (channelCoefficients), ramp->position);
+
+        if (channel1 != nullptr)
+            processChannel (channel1, numSamples, settings, headGains, coefficients, ramp, sections[1],
+                            allpassLastInput[1], allpassLastOutput[1], randomSeed);
+    }
+}
+
 void processBlockReference (float* channel0, float* channel1, int numSamples,
                             const ChainSettings& settings, const float* headGains,
                             FilterSection (&sections)[2][numSections],
                             float (&allpassLastInput)[2], float (&allpassLastOutput)[2],
                             int64_t& randomSeed)
 {
-    if (numSamples <= 0)
-        return;
+    runChannels (channel0, channel1, numSamples, settings, headGains, nullptr, sections,
+                 allpassLastInput, allpassLastOutput, randomSeed);
+}
 
-    processChannel (channel0, numSamples, settings, headGains, sections[0],
-                    allpassLastInput[0], allpassLastOutput[0], randomSeed);
-
-    if (channel1 != nullptr)
-        processChannel (channel1, numSamples, settings, headGains, sections[1],
-                        allpassLastInput[1], allpassLastOutput[1], randomSeed);
+void processBlockReference (float* channel0, float* channel1, int numSamples,
+                            const ChainSettings& settings, CoefficientRamp& ramp,
+                            FilterSection (&sections)[2][numSections],
+                            float (&allpassLastInput)[2], float (&allpassLastOutput)[2],
+                            int64_t& randomSeed)
+{
+    runChannels (channel0, channel1, numSamples, settings, nullptr, &ramp, sections,
+                 allpassLastInput, allpassLastOutput, randomSeed);
 }

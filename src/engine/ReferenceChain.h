@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChainSettings.h"
+#include "CoefficientRamp.h"
 #include "FilterSection.h"
 
 #include <cstdint>
@@ -53,6 +54,18 @@ void processBlockReference (float* channel0, float* channel1, int numSamples,
     (s · g) · 1 is s · g in single precision. */
 void processBlockReference (float* channel0, float* channel1, int numSamples,
                             const ChainSettings& settings, const float* headGains,
+                            FilterSection (&sections)[2][numSections],
+                            float (&allpassLastInput)[2], float (&allpassLastOutput)[2],
+                            int64_t& randomSeed);
+
+/** The same chain with the running sections' coefficients moving every
+    sample (CoefficientRamp), as while a knob glides: section s computes the
+    block's sample i with ramp.position[s] plus i + 1 of its steps, each
+    added before the sample, in double; settings.sections is not read. Both
+    channels start from the same positions; the ramp is left where the last
+    sample had it. */
+void processBlockReference (float* channel0, float* channel1, int numSamples,
+                            const ChainSettings& settings, CoefficientRamp& ramp,
                             FilterSection (&sections)[2][numSections],
                             float (&allpassLastInput)[2], float (&allpassLastOutput)[2],
                             int64_t& randomSeed);
