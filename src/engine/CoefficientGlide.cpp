@@ -2,36 +2,71 @@
 
 #include "EqualiserKernel.h"
 
+#include "dsp/ShelfAndPassDesigns.h"
+
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+
+namespace
+{
+    const BiquadCoefficients identity = identitySection();
+
+    /** A flat section with the poles of `c`: its numerator is its
+        denominator, so its response is exactly 1. */
+    BiquadCoefficients flatWithPolesOf (const BiquadCoefficients& c) noexcept
+    {
+        return { 1.0, c.a1, c.a2, c.a1, c.a2 };
+    }
+}
 
 void CoefficientGlide::prepare (double sampleRate) noexcept
 {
     shortest = std::max (1, (int) std::lround (sampleRate * shortestGlideMilliseconds / 1000.0));
     longest = std::max (shortest, (int) std::lround (sampleRate * longestGlideMilliseconds / 1000.0));
-    remaining = 0;
+    gliding = false;
     sinceLastValue = longest + 1;
 }
 
-int CoefficientGlide::glideLength (int blockSize) const noexcept
+int CoefficientGlide::glideTime (int blockSize) const noexcept
 {
     const int block = std::max (1, blockSize);
     const int interval = sinceLastValue <= longest ? sinceLastValue : block;
-    const int length = std::max (interval, shortest);
-
-    // Whole blocks: a glide lands at a block's end.
-    return (length + block - 1) / block * block;
+    return std::max (intervalsPerGlide * interval, shortest);
 }
 
 void CoefficientGlide::glideTo (const ChainSettings& target, const ChainSettings& standing, int blockSize) noexcept
 {
-    if (! isGliding())
+    if (! gliding)
         std::copy (std::begin (standing.sections), std::end (standing.sections), ramp.position);
 
-    std::copy (std::begin (target.sections), std::end (target.sections), targets);
-    remaining = glideLength (blockSize);
+    for (int s = 0; s < numSections; ++s)
+    {
+        // A bell within a hundredth of a dB of flat is designed as the
+        // identity section, far from the coefficients of the bell just
+        // beside it (whose poles and zeros nearly cancel): on the line
+        // between the two the response would leave the knob's path. That
+        // end of the glide is taken as the flat section with the bell's
+        // poles instead, so the response moves in a straight line between
+        // the bell's and flat. Leaving the identity, the swap is silent (the
+        // section's output and input histories are equal); arriving, the
+        // glide lands on the identity itself.
+        const auto& design = target.sections[s];
+        auto& from = ramp.position[s];
+        landings[s] = design;
+        targets[s] = design;
+
+        if (design == identity && ! (from == identity))
+            targets[s] = flatWithPolesOf (from);
+        else if (from == identity && ! (design == identity))
+            from = flatWithPolesOf (design);
+    }
+
+    time = glideTime (blockSize);
+    followFor = settlingGlideTimes * time;
+    gliding = true;
+    landing = false;
     sinceLastValue = 0;
-    aimOver (remaining);
 }
 
 void CoefficientGlide::countSteadyBlock (int numSamples) noexcept
@@ -58,26 +93,37 @@ void CoefficientGlide::process (float* channel0, float* channel1, int numSamples
                                 float (&allpassLastInput)[2], float (&allpassLastOutput)[2],
                                 int64_t& randomSeed) noexcept
 {
-    // Audio thread: a few hundred additions and divisions besides the
-    // kernel; no design, allocation or lock.
+    // Audio thread: a few dozen divisions besides the kernel; no design,
+    // allocation or lock.
     if (numSamples <= 0)
         return;
 
-    // The last block of a glide (or a longer block than planned) lands
-    // exactly at its end.
-    if (remaining <= numSamples)
-        aimOver (numSamples);
+    if (! landing && followFor <= 0)
+    {
+        // The rest of the way in one line, at the speed the follower has.
+        landing = true;
+        landingLeft = time;
+        aimOver (time);
+    }
+
+    if (! landing)
+        aimOver (std::max (time, numSamples));   // a share of the rest, never past the target
+    else if (landingLeft <= numSamples)
+        aimOver (numSamples);                    // exactly onto the target at the block's end
 
     processBlockGliding (channel0, channel1, numSamples, settings, ramp, sections,
                          allpassLastInput, allpassLastOutput, randomSeed);
 
-    remaining -= numSamples;
     sinceLastValue = std::min (longest + 1, sinceLastValue + numSamples);
 
-    if (remaining <= 0)
+    if (! landing)
+    {
+        followFor -= numSamples;
+    }
+    else if ((landingLeft -= numSamples) <= 0)
     {
         // On the design, bit for bit: from the next block the plain kernel.
-        remaining = 0;
-        std::copy (std::begin (targets), std::end (targets), ramp.position);
+        gliding = false;
+        std::copy (std::begin (landings), std::end (landings), ramp.position);
     }
 }

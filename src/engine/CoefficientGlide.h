@@ -7,45 +7,56 @@
 #include <cstdint>
 
 /** A knob's move reaching the sound as a glide: the running sections'
-    coefficients move sample by sample in straight lines from where they
-    stand to the newest design, instead of stepping at a block's edge or
-    fading between two chains.
+    coefficients move sample by sample from where they stand towards the
+    newest design, instead of stepping at a block's edge or fading between
+    two chains.
 
-    How long a glide takes follows how often new values come: the time since
-    the last one (a host sends one per block, an editor one per mouse move),
-    but at least `shortestGlideMilliseconds`, and rounded up to whole blocks
-    so that a glide ends at a block's end. A knob automated at a steady speed
-    then moves at that speed, one update interval behind, whatever the block
-    size; where values come faster than the shortest glide, each new one
-    turns the glide from where it stands, which follows the knob as smoothly.
-    The first value after a pause (none within `longestGlideMilliseconds`)
-    glides over its own block, or the shortest glide if that is longer.
+    The coefficients follow the newest design like a first-order lag: in
+    every block they move in a straight line, at a speed that would reach the
+    design after one glide time (what is left of the way, over that time),
+    so each block covers a share of the rest of the way. The glide time
+    follows how often new values come: twice the time since the last one (a
+    host sends one per block, an editor one per mouse move), and at least
+    `shortestGlideMilliseconds`. A knob automated at a steady speed is then
+    followed at that speed, one glide time behind, with no step in speed at
+    any block's edge; and where the automation starts or stops, the speed
+    changes gradually instead of at once. The first value after a pause
+    (none within `longestGlideMilliseconds`) takes twice its own block as the
+    interval.
+
+    The lag never quite arrives: `settlingGlideTimes` glide times after the
+    last new value, what is left of the way (well under a thousandth of it)
+    is covered in one straight line at the speed the follower had, and the
+    glide lands on the design. From then on the coefficients are the
+    design's, bit for bit, and a block is the plain kernel's again.
 
     Stable at every sample: a section is stable exactly when (a1, a2) lies
-    inside the triangle |a2| < 1, |a1| < 1 + a2, which is convex. Every
-    coefficient set of a glide lies on the line between two sets inside it
-    (a turned glide starts from such a point), so it is inside as well. The
-    glides are also slow (at least a block, at least the shortest glide) and
-    small (a large jump is cross-faded instead, see ChainSettings::jumps).
+    inside the triangle |a2| < 1, |a1| < 1 + a2, which is convex. Every step
+    moves the coefficients along the line from where they stand towards a
+    design inside it, never beyond the design, so they stay inside. The
+    moves are also slow (a glide time is at least a block and at least the
+    shortest glide) and small (a large jump is cross-faded instead, see
+    ChainSettings::jumps).
 
-    The audio thread only adds and divides: the designs at both ends come
-    from the coefficient update. Once a glide has ended the coefficients are
-    the design's, bit for bit, and a block is the plain kernel's again.
+    The audio thread only adds, multiplies and divides: the designs come from
+    the coefficient update.
 */
 class CoefficientGlide
 {
 public:
-    static constexpr double shortestGlideMilliseconds = 5.0;
+    static constexpr double shortestGlideMilliseconds = 20.0;
     static constexpr double longestGlideMilliseconds = 100.0;
+    static constexpr int intervalsPerGlide = 2;
+    static constexpr int settlingGlideTimes = 8;
 
-    /** The lengths for a rate; ends any glide. */
+    /** The times for a rate; ends any glide. */
     void prepare (double sampleRate) noexcept;
 
     /** Ends a glide at once (the sections then run with the newest design). */
-    void stop() noexcept   { remaining = 0; }
+    void stop() noexcept   { gliding = false; }
 
     /** True while the coefficients are on their way to the newest design. */
-    bool isGliding() const noexcept   { return remaining > 0; }
+    bool isGliding() const noexcept   { return gliding; }
 
     /** Where every section's coefficients stand (the design once a glide
         has ended). */
@@ -60,24 +71,30 @@ public:
 
     /** Runs one block of the glide (the arguments of processBlockFast;
         `settings` gives the switches, head gain and all-pass, the glide the
-        coefficients). The glide ends with the block when its time is up. */
+        coefficients). */
     void process (float* channel0, float* channel1, int numSamples,
                   const ChainSettings& settings,
                   FilterSection (&sections)[2][numSections],
                   float (&allpassLastInput)[2], float (&allpassLastOutput)[2],
                   int64_t& randomSeed) noexcept;
 
-    /** Samples a glide of the new value would take, with this block size:
-        the rule above, for tests and for the head gain's glide. */
-    int glideLength (int blockSize) const noexcept;
+    /** The glide time (in samples) a new value arriving now would get, with
+        this block size: the rule above. */
+    int glideTime (int blockSize) const noexcept;
 
 private:
-    /** Steps that take every section from its position to its target in n samples. */
+    /** Per-sample steps that would take every section from where it stands
+        to its target in n samples. */
     void aimOver (int n) noexcept;
 
     CoefficientRamp ramp;
-    BiquadCoefficients targets[numSections] {};
-    int remaining = 0;          // samples until the glide lands; 0: none under way
-    int shortest = 240, longest = 4800;
+    BiquadCoefficients targets[numSections] {};    // where the lines lead
+    BiquadCoefficients landings[numSections] {};   // the designs, taken on landing
+    bool gliding = false;
+    bool landing = false;       // covering the rest in one line
+    int time = 960;             // the glide time, in samples
+    int followFor = 0;          // samples left before landing starts
+    int landingLeft = 0;        // samples left of the landing line
+    int shortest = 960, longest = 4800;
     int sinceLastValue = 0;     // samples since the last new value, up to longest + 1
 };
