@@ -44,6 +44,23 @@ namespace
         Kernel run;
     };
 
+    /** The kernel while the coefficients glide: every section moving by a
+        small step each sample (each block starts again from the design, so
+        the chain stays the benchmarked one). */
+    void gliding (float* c0, float* c1, int n, const ChainSettings& s, FilterSection (&r)[2][numSections],
+                  float (&i)[2], float (&o)[2], int64_t& seed)
+    {
+        CoefficientRamp ramp;
+
+        for (int k = 0; k < numSections; ++k)
+        {
+            ramp.position[k] = s.sections[k];
+            ramp.step[k] = { 1.0e-12, -1.0e-12, 1.0e-12, -1.0e-12, 1.0e-12 };
+        }
+
+        processBlockGliding (c0, c1, n, s, ramp, r, i, o, seed);
+    }
+
     const KernelCase kernels[] = {
         { "Reference", reference },
         { "Fast", fastOn<KernelPath::automatic> },
@@ -51,6 +68,7 @@ namespace
         { "FastAvx", fastOn<KernelPath::avx> },
         { "FastAvx512", fastOn<KernelPath::avx512> },
         { "FastPortable", fastOn<KernelPath::portable> },
+        { "Gliding", gliding },
     };
 
     ChainSettings design (bool extreme, double rate)

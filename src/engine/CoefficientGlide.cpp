@@ -26,13 +26,26 @@ void CoefficientGlide::prepare (double sampleRate) noexcept
     longest = std::max (shortest, (int) std::lround (sampleRate * longestGlideMilliseconds / 1000.0));
     gliding = false;
     sinceLastValue = longest + 1;
+    widest = 0;
 }
 
 int CoefficientGlide::glideTime (int blockSize) const noexcept
 {
-    const int block = std::max (1, blockSize);
-    const int interval = sinceLastValue <= longest ? sinceLastValue : block;
-    return std::max (intervalsPerGlide * interval, shortest);
+    return std::max (intervalsPerGlide * widestInterval (blockSize), shortest);
+}
+
+int CoefficientGlide::widestInterval (int blockSize) const noexcept
+{
+    // The time since the last value, or the widest recent one, which lets
+    // go slowly (it shrinks by the interval's share of four longest glides
+    // per value), so that a host with irregular blocks gets one steady glide
+    // time. After a pause nothing of the earlier values counts: the block.
+    if (sinceLastValue > longest)
+        return std::max (1, blockSize);
+
+    const int interval = sinceLastValue;
+    const double decay = 1.0 - std::min (1.0, (double) interval / (4.0 * longest));
+    return std::max (interval, (int) ((double) widest * decay));
 }
 
 void CoefficientGlide::glideTo (const ChainSettings& target, const ChainSettings& standing, int blockSize) noexcept
@@ -62,7 +75,8 @@ void CoefficientGlide::glideTo (const ChainSettings& target, const ChainSettings
             from = flatWithPolesOf (design);
     }
 
-    time = glideTime (blockSize);
+    widest = widestInterval (blockSize);
+    time = std::max (intervalsPerGlide * widest, shortest);
     followFor = settlingGlideTimes * time;
     gliding = true;
     landing = false;

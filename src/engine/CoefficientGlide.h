@@ -16,8 +16,10 @@
     design after one glide time (what is left of the way, over that time),
     so each block covers a share of the rest of the way. The glide time
     follows how often new values come: twice the time since the last one (a
-    host sends one per block, an editor one per mouse move), and at least
-    `shortestGlideMilliseconds`. A knob automated at a steady speed is then
+    host sends one per block, an editor one per mouse move), or twice the
+    widest recent interval where they come irregularly (it lets go slowly),
+    and at least `shortestGlideMilliseconds`. A knob automated at a steady
+    speed is then
     followed at that speed, one glide time behind, with no step in speed at
     any block's edge; and where the automation starts or stops, the speed
     changes gradually instead of at once. The first value after a pause
@@ -83,6 +85,9 @@ public:
     int glideTime (int blockSize) const noexcept;
 
 private:
+    /** The interval a new value arriving now counts with (see glideTime). */
+    int widestInterval (int blockSize) const noexcept;
+
     /** Per-sample steps that would take every section from where it stands
         to its target in n samples. */
     void aimOver (int n) noexcept;
@@ -97,4 +102,5 @@ private:
     int landingLeft = 0;        // samples left of the landing line
     int shortest = 960, longest = 4800;
     int sinceLastValue = 0;     // samples since the last new value, up to longest + 1
+    int widest = 0;             // the widest recent interval between values, letting go slowly
 };

@@ -125,7 +125,7 @@ private:
         {
             const int i = __builtin_ctz (bits);
             const double value = values.get (i);
-            jumped = jumped || std::abs (value - designedValues[i]) > largeKnobJump;
+            jumped = jumped || (ParameterTable::isKnob (i) && std::abs (value - designedValues[i]) > largeKnobJump);
             designedValues[i] = value;
         }
 

@@ -41,8 +41,9 @@
     hosts call off the audio thread, may wait for a switch or a design to
     finish.
 
-    Changes that would click are smoothed on the audio thread: a new set of
-    sections or coefficients fades from the old chain's output to the new
+    Changes that would click are smoothed on the audio thread: a knob's
+    move glides sample by sample (CoefficientGlide), a jump (switches,
+    programs, large knob jumps) fades from the old chain's output to the new
     one's (ChainCrossfade), the head gain glides (GainGlide), the host's
     bypass fades to the dry input and back (HostBypassFade). With nothing changing
     a block is the kernel's run over it, exactly as designed.

@@ -1,6 +1,7 @@
 // Changes that would click: a switch (a section's, the pass filters', Bypass)
-// or a knob fades from the old chain's output to the new one's, the host's bypass
-// fades to the dry input and back, the head gain glides. Each is checked bit
+// or a knob's jump fades from the old chain's output to the new one's, the
+// host's bypass fades to the dry input and back, the head gain glides. (A
+// knob's smaller moves glide: KnobSweepTests, CoefficientGlideTests.) Each is checked bit
 // for bit against the plain reference chain run as the fade defines it, and
 // after the fade against the new chain run alone.
 
@@ -138,7 +139,7 @@ TEST_F (ClickFreeTest, ASwitchOrAKnobFadesFromTheOldChainToTheNewOneAndThenIsThe
         { "MF_In", 1.0f, 0.0f },      // and out
         { "Bypass", 0.0f, 1.0f },
         { "LPHP_In", 0.0f, 1.0f },    // high-pass and low-pass in at once
-        { "MidGain", 0.75f, 1.0f },   // a knob: +6 dB to +12 dB
+        { "MidGain", 0.75f, 1.0f },   // a knob's jump: +6 dB to +12 dB
         { "MidFreq", 0.1f, 0.5f },    // 547 Hz to 1415 Hz
     };
 
