@@ -34,9 +34,9 @@
 //   high-pass freq the high-pass 10 to 200 Hz, 100 Hz sine
 //
 // The peers get the same physical path: a bell with Lumarin's frequency,
-// gain and effective Q; for the low and high sections a shelf with the
-// frequency, gain and Q of Lumarin's shelf (from its response tables); a
-// second-order high-pass. The residual is what is left of the output over
+// gain and effective Q; for the low and high sections a shelf and a bell
+// with the frequencies, gains and widths of Lumarin's (from its response
+// tables); a second-order high-pass. The residual is what is left of the output over
 // the automation (0.5 to 2.6 s) after removing the sine with its smooth
 // envelope and its harmonics 2 to 10: in the spectrum of the whole run
 // (tapered well outside that time), everything within 30 Hz of the sine and
@@ -422,19 +422,24 @@ namespace
         return { hertzValue (midFreq, v[midFreq]), gain, (double) (float) ((double) (3.0f * x) + 0.1) };
     }
 
-    /** The shelf of Lumarin's low or high section. */
+    /** Lumarin's low or high section: a shelf and a bell. */
     struct Shelf { double hertz, decibels, q; };
+    struct Section { Shelf shelf; Bell bell; };
 
-    Shelf lowShelf (const ParameterValues& v)
+    Section lowSection (const ParameterValues& v)
     {
         const auto e = lookUpLowBand ((float) hertzValue (lowFreq, v[lowFreq]), knobDecibels (v, lowGain));
-        return { LowBandShape::shelfHertz (e.shelfFrequency), bandDecibels (e.shelfGain), e.shelfQ + 0.5f };
+        return { { LowBandShape::shelfHertz (e.shelfFrequency), bandDecibels (e.shelfGain), e.shelfQ + 0.5f },
+                 { LowBandShape::bellHertz (e.bellFrequency), bandDecibels (e.bellGain), 2.0f * e.bellQ + 0.1f } };
     }
 
-    Shelf highShelf (const ParameterValues& v)
+    Section highSection (const ParameterValues& v)
     {
         const auto e = lookUpHighBand ((float) hertzValue (highFreq, v[highFreq]), knobDecibels (v, highGain));
-        return { HighBandShape::shelfHertz (e.shelfFrequency), bandDecibels (e.shelfGain), e.shelfQ + 0.5f };
+        const double octaves = 2.0f * e.bellWidth + 0.1f;
+        return { { HighBandShape::shelfHertz (e.shelfFrequency), bandDecibels (e.shelfGain), e.shelfQ + 0.5f },
+                 { HighBandShape::bellHertz (e.bellFrequency), bandDecibels (e.bellGain),
+                   1.0 / (2.0 * std::sinh (std::log (2.0) / 2.0 * octaves)) } };
     }
 
     /** A bell's width in octaves for a Q. */
@@ -443,32 +448,37 @@ namespace
     double gainFactor (double decibels)   { return std::pow (10.0, decibels / 20.0); }
 
     /** LSP's filter 0 of a type (1 bell, 2 high-pass, 3 high shelf, 5 low
-        shelf), every other filter off. */
-    bool lspFilter (Lv2Host& h, float type)
+        shelf) and optionally filter 1 of another (0: off), every other
+        filter off. */
+    bool lspFilter (Lv2Host& h, float type, float secondType = 0.0f)
     {
         bool ok = h.setControl ("mode", 0.0f) && h.setControl ("fft", 0.0f) && h.setControl ("enabled", 1.0f)
                && h.setControl ("g_in", 1.0f) && h.setControl ("g_out", 1.0f);
 
-        for (int k = 1; k < 16; ++k)
+        for (int k = 2; k < 16; ++k)
             h.setControl ("ft_" + std::to_string (k), 0.0f);
 
-        return h.setControl ("fm_0", 0.0f) && h.setControl ("s_0", 0.0f) && h.setControl ("ft_0", type) && ok;
+        for (int k = 0; k < 2; ++k)
+            ok = h.setControl ("fm_" + std::to_string (k), 0.0f) && h.setControl ("s_" + std::to_string (k), 0.0f) && ok;
+
+        return h.setControl ("ft_0", type) && h.setControl ("ft_1", secondType) && ok;
     }
 
-    void lspSet (Lv2Host& h, double hertz, double decibels, double q)
+    void lspSet (Lv2Host& h, double hertz, double decibels, double q, int filter = 0)
     {
-        h.setControl ("f_0", (float) hertz);
-        h.setControl ("g_0", (float) gainFactor (decibels));
-        h.setControl ("q_0", (float) q);
+        const auto k = std::to_string (filter);
+        h.setControl ("f_" + k, (float) hertz);
+        h.setControl ("g_" + k, (float) gainFactor (decibels));
+        h.setControl ("q_" + k, (float) q);
     }
 
-    /** fil4 with only the named section on. */
-    bool fil4Section (Lv2Host& h, const char* on)
+    /** fil4 with only the named sections on. */
+    bool fil4Section (Lv2Host& h, const char* on, const char* alsoOn = "")
     {
         bool ok = h.setControl ("enable", 1.0f) && h.setControl ("gain", 0.0f);
 
         for (const char* section : { "HighPass", "LowPass", "LSsec", "HSsec", "sec1", "sec2", "sec3", "sec4" })
-            ok = h.setControl (section, std::string (section) == on ? 1.0f : 0.0f) && ok;
+            ok = h.setControl (section, std::string (section) == on || std::string (section) == alsoOn ? 1.0f : 0.0f) && ok;
 
         return ok;
     }
@@ -487,26 +497,29 @@ namespace
         h.setControl ("q2", (float) octaves (b.q));
     };
 
-    template <Shelf (*shape) (const ParameterValues&)>
-    void lspShelf (Lv2Host& h, const ParameterValues& v)
+    template <Section (*shape) (const ParameterValues&)>
+    void lspSection (Lv2Host& h, const ParameterValues& v)
     {
         const auto s = shape (v);
-        lspSet (h, s.hertz, s.decibels, s.q);
+        lspSet (h, s.shelf.hertz, s.shelf.decibels, s.shelf.q, 0);
+        lspSet (h, s.bell.hertz, s.bell.decibels, s.bell.q, 1);
     }
 
-    const auto fil4LowShelf = [] (Lv2Host& h, const ParameterValues& v)
+    /** fil4's shelf (LS or HS) and a bell section (1 or 4) as Lumarin's
+        low or high section. */
+    template <Section (*shape) (const ParameterValues&)>
+    void fil4Section (Lv2Host& h, const ParameterValues& v, const char* shelf, const char* bell)
     {
-        const auto s = lowShelf (v);
-        h.setControl ("LSfreq", (float) s.hertz);
-        h.setControl ("LSgain", (float) s.decibels);
-    };
+        const auto s = shape (v);
+        h.setControl (std::string (shelf) + "freq", (float) s.shelf.hertz);
+        h.setControl (std::string (shelf) + "gain", (float) s.shelf.decibels);
+        h.setControl (std::string ("freq") + bell, (float) s.bell.hertz);
+        h.setControl (std::string ("gain") + bell, (float) s.bell.decibels);
+        h.setControl (std::string ("q") + bell, (float) octaves (s.bell.q));
+    }
 
-    const auto fil4HighShelf = [] (Lv2Host& h, const ParameterValues& v)
-    {
-        const auto s = highShelf (v);
-        h.setControl ("HSfreq", (float) s.hertz);
-        h.setControl ("HSgain", (float) s.decibels);
-    };
+    const auto fil4LowSection = [] (Lv2Host& h, const ParameterValues& v) { fil4Section<lowSection> (h, v, "LS", "1"); };
+    const auto fil4HighSection = [] (Lv2Host& h, const ParameterValues& v) { fil4Section<highSection> (h, v, "HS", "4"); };
 
     // Lumarin's high-pass is 1.739 octaves wide: Q = 1 / (2 sinh (ln 2 / 2 · 1.739)).
     const double highPassQ = 1.0 / (2.0 * std::sinh (0.6026914734968725));
@@ -531,17 +544,17 @@ namespace
         { "bell width", 1000.0, midQ, 0.0, 1.0, { { mfIn, 1.0 }, { midGain, 1.0 }, { midFreq, oneKilohertz } },
           [] (Lv2Host& h) { return lspFilter (h, 1.0f); }, [] (Lv2Host& h) { return fil4Section (h, "sec2"); }, lspBell, fil4Bell },
         { "low freq", 100.0, lowFreq, 0.0, 1.0, { { lfIn, 1.0 }, { lowGain, 1.0 } },
-          [] (Lv2Host& h) { return lspFilter (h, 5.0f); }, [] (Lv2Host& h) { return fil4Section (h, "LSsec"); },
-          lspShelf<lowShelf>, fil4LowShelf },
+          [] (Lv2Host& h) { return lspFilter (h, 5.0f, 1.0f); }, [] (Lv2Host& h) { return fil4Section (h, "LSsec", "sec1"); },
+          lspSection<lowSection>, fil4LowSection },
         { "low gain", 100.0, lowGain, 0.0, 1.0, { { lfIn, 1.0 }, { lowFreq, (100.0 - 30.0) / 270.0 } },
-          [] (Lv2Host& h) { return lspFilter (h, 5.0f); }, [] (Lv2Host& h) { return fil4Section (h, "LSsec"); },
-          lspShelf<lowShelf>, fil4LowShelf },
+          [] (Lv2Host& h) { return lspFilter (h, 5.0f, 1.0f); }, [] (Lv2Host& h) { return fil4Section (h, "LSsec", "sec1"); },
+          lspSection<lowSection>, fil4LowSection },
         { "high freq", 4000.0, highFreq, 0.0, 1.0, { { hfIn, 1.0 }, { highGain, 1.0 } },
-          [] (Lv2Host& h) { return lspFilter (h, 3.0f); }, [] (Lv2Host& h) { return fil4Section (h, "HSsec"); },
-          lspShelf<highShelf>, fil4HighShelf },
+          [] (Lv2Host& h) { return lspFilter (h, 3.0f, 1.0f); }, [] (Lv2Host& h) { return fil4Section (h, "HSsec", "sec4"); },
+          lspSection<highSection>, fil4HighSection },
         { "high gain", 4000.0, highGain, 0.0, 1.0, { { hfIn, 1.0 }, { highFreq, (10.0 - 2.5) / 22.5 } },
-          [] (Lv2Host& h) { return lspFilter (h, 3.0f); }, [] (Lv2Host& h) { return fil4Section (h, "HSsec"); },
-          lspShelf<highShelf>, fil4HighShelf },
+          [] (Lv2Host& h) { return lspFilter (h, 3.0f, 1.0f); }, [] (Lv2Host& h) { return fil4Section (h, "HSsec", "sec4"); },
+          lspSection<highSection>, fil4HighSection },
         { "high-pass freq", 100.0, highpassFreq, 0.0, 1.0, { { lphpIn, 1.0 }, { lowcutIn, 1.0 } },
           [] (Lv2Host& h) { return lspFilter (h, 2.0f); },
           [] (Lv2Host& h) { return fil4Section (h, "HighPass") && h.setControl ("HPQ", 0.7f); },
