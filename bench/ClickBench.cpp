@@ -24,6 +24,7 @@
 //
 // Sweeps (one knob ramped over 2 s from 0.5 s on; one figure):
 //
+//   input gain     -12 to +12 dB, 1 kHz sine (LSP g_in, fil4 gain)
 //   bell gain      1 kHz bell, -12 to +12 dB, 1 kHz sine
 //   bell freq      +12 dB bell, 330 to 2500 Hz, 1 kHz sine
 //   bell width     +12 dB bell at 1 kHz, the width knob over its range
@@ -536,7 +537,20 @@ namespace
 
     const double oneKilohertz = (1000.0 - 330.0) / 2170.0;   // MidFreq at 1 kHz
 
+    const auto lspInputGain = [] (Lv2Host& h, const ParameterValues& v)
+    {
+        h.setControl ("g_in", (float) gainFactor (physicalValue (outgain, v[outgain])));
+    };
+
+    const auto fil4InputGain = [] (Lv2Host& h, const ParameterValues& v)
+    {
+        h.setControl ("gain", (float) physicalValue (outgain, v[outgain]));
+    };
+
     const Sweep sweeps[] = {
+        { "input gain", 1000.0, outgain, 0.0, 1.0, {},
+          [] (Lv2Host& h) { return lspFilter (h, 0.0f); }, [] (Lv2Host& h) { return fil4Section (h, ""); },
+          lspInputGain, fil4InputGain },
         { "bell gain", 1000.0, midGain, 0.0, 1.0, { { mfIn, 1.0 }, { midFreq, oneKilohertz } },
           [] (Lv2Host& h) { return lspFilter (h, 1.0f); }, [] (Lv2Host& h) { return fil4Section (h, "sec2"); }, lspBell, fil4Bell },
         { "bell freq", 1000.0, midFreq, 0.0, 1.0, { { mfIn, 1.0 }, { midGain, 1.0 } },

@@ -22,30 +22,8 @@ namespace
 
 void CoefficientGlide::prepare (double sampleRate) noexcept
 {
-    shortest = std::max (1, (int) std::lround (sampleRate * shortestGlideMilliseconds / 1000.0));
-    longest = std::max (shortest, (int) std::lround (sampleRate * longestGlideMilliseconds / 1000.0));
+    timing.prepare (sampleRate, shortestGlideMilliseconds);
     gliding = false;
-    sinceLastValue = longest + 1;
-    widest = 0;
-}
-
-int CoefficientGlide::glideTime (int blockSize) const noexcept
-{
-    return std::max (intervalsPerGlide * widestInterval (blockSize), shortest);
-}
-
-int CoefficientGlide::widestInterval (int blockSize) const noexcept
-{
-    // The time since the last value, or the widest recent one, which lets
-    // go slowly (it shrinks by the interval's share of four longest glides
-    // per value), so that a host with irregular blocks gets one steady glide
-    // time. After a pause nothing of the earlier values counts: the block.
-    if (sinceLastValue > longest)
-        return std::max (1, blockSize);
-
-    const int interval = sinceLastValue;
-    const double decay = 1.0 - std::min (1.0, (double) interval / (4.0 * longest));
-    return std::max (interval, (int) ((double) widest * decay));
 }
 
 void CoefficientGlide::glideTo (const ChainSettings& target, const ChainSettings& standing, int blockSize) noexcept
@@ -75,17 +53,16 @@ void CoefficientGlide::glideTo (const ChainSettings& target, const ChainSettings
             from = flatWithPolesOf (design);
     }
 
-    widest = widestInterval (blockSize);
-    time = std::max (intervalsPerGlide * widest, shortest);
+    time = timing.glideTime (blockSize);
+    timing.noteValue (blockSize);
     followFor = settlingGlideTimes * time;
     gliding = true;
     landing = false;
-    sinceLastValue = 0;
 }
 
 void CoefficientGlide::countSteadyBlock (int numSamples) noexcept
 {
-    sinceLastValue = std::min (longest + 1, sinceLastValue + std::max (0, numSamples));
+    timing.advance (numSamples);
 }
 
 void CoefficientGlide::aimOver (int n) noexcept
@@ -128,7 +105,7 @@ void CoefficientGlide::process (float* channel0, float* channel1, int numSamples
     processBlockGliding (channel0, channel1, numSamples, settings, ramp, sections,
                          allpassLastInput, allpassLastOutput, randomSeed);
 
-    sinceLastValue = std::min (longest + 1, sinceLastValue + numSamples);
+    timing.advance (numSamples);
 
     if (! landing)
     {

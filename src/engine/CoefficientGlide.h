@@ -3,6 +3,7 @@
 #include "ChainSettings.h"
 #include "CoefficientRamp.h"
 #include "FilterSection.h"
+#include "GlideTiming.h"
 
 #include <cstdint>
 
@@ -15,16 +16,12 @@
     every block they move in a straight line, at a speed that would reach the
     design after one glide time (what is left of the way, over that time),
     so each block covers a share of the rest of the way. The glide time
-    follows how often new values come: twice the time since the last one (a
-    host sends one per block, an editor one per mouse move), or twice the
-    widest recent interval where they come irregularly (it lets go slowly),
-    and at least `shortestGlideMilliseconds`. A knob automated at a steady
-    speed is then
-    followed at that speed, one glide time behind, with no step in speed at
-    any block's edge; and where the automation starts or stops, the speed
-    changes gradually instead of at once. The first value after a pause
-    (none within `longestGlideMilliseconds`) takes twice its own block as the
-    interval.
+    follows how often new values come (GlideTiming: twice the interval
+    between them) and is at least `shortestGlideMilliseconds`. A knob
+    automated at a steady speed is then followed at that speed, one glide
+    time behind, with no step in speed at any block's edge; and where the
+    automation starts or stops, the speed changes gradually instead of at
+    once.
 
     The lag never quite arrives: `settlingGlideTimes` glide times after the
     last new value, what is left of the way (well under a thousandth of it)
@@ -47,8 +44,6 @@ class CoefficientGlide
 {
 public:
     static constexpr double shortestGlideMilliseconds = 20.0;
-    static constexpr double longestGlideMilliseconds = 100.0;
-    static constexpr int intervalsPerGlide = 2;
     static constexpr int settlingGlideTimes = 8;
 
     /** The times for a rate; ends any glide. */
@@ -80,14 +75,7 @@ public:
                   float (&allpassLastInput)[2], float (&allpassLastOutput)[2],
                   int64_t& randomSeed) noexcept;
 
-    /** The glide time (in samples) a new value arriving now would get, with
-        this block size: the rule above. */
-    int glideTime (int blockSize) const noexcept;
-
 private:
-    /** The interval a new value arriving now counts with (see glideTime). */
-    int widestInterval (int blockSize) const noexcept;
-
     /** Per-sample steps that would take every section from where it stands
         to its target in n samples. */
     void aimOver (int n) noexcept;
@@ -100,7 +88,5 @@ private:
     int time = 960;             // the glide time, in samples
     int followFor = 0;          // samples left before landing starts
     int landingLeft = 0;        // samples left of the landing line
-    int shortest = 960, longest = 4800;
-    int sinceLastValue = 0;     // samples since the last new value, up to longest + 1
-    int widest = 0;             // the widest recent interval between values, letting go slowly
+    GlideTiming timing;
 };

@@ -356,7 +356,7 @@ void OstrelEqAudioProcessor::runChain (float* left, float* right, int numSamples
     if (updater.fetch (active))
         crossfade.settingsMayHaveChanged();
 
-    headGainGlide.setTarget (active.outputGain);
+    headGainGlide.setTarget (active.outputGain, numSamples);
 
     auto seed = (std::int64_t) random.getSeed();
 

@@ -67,6 +67,7 @@ namespace
     const double oneKilohertz = (1000.0 - 330.0) / 2170.0;   // MidFreq at 1 kHz
 
     const Sweep sweeps[] = {
+        { "input gain",     outgain,      1000.0, {} },
         { "bell gain",      midGain,      1000.0, { { mfIn, 1.0 }, { midFreq, oneKilohertz } } },
         { "bell freq",      midFreq,      1000.0, { { mfIn, 1.0 }, { midGain, 1.0 } } },
         { "bell width",     midQ,         1000.0, { { mfIn, 1.0 }, { midGain, 1.0 }, { midFreq, oneKilohertz } } },

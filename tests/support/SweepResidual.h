@@ -140,6 +140,8 @@ namespace SweepResidual
 
                 for (auto bits = sectionsReading (knob); bits != 0; bits &= bits - 1)
                     settings.sections[__builtin_ctz (bits)] = designSection (__builtin_ctz (bits), values, rate);
+
+                settings.outputGain = designOutputGain (values);
             }
 
             float x = input (i);
