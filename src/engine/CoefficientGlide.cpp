@@ -53,8 +53,23 @@ void CoefficientGlide::glideTo (const ChainSettings& target, const ChainSettings
             from = flatWithPolesOf (design);
     }
 
-    time = timing.glideTime (blockSize);
+    const int common = timing.glideTime (blockSize);
     timing.noteValue (blockSize);
+    time = common;
+
+    for (int s = 0; s < numSections; ++s)
+    {
+        // A section whose poles ring long (a high-pass or shelf near the
+        // bottom of the range) answers a change of its coefficients with
+        // a low thump unless they move slower than it rings: its glide
+        // takes a few of its ring times. The ring time in samples, for
+        // poles of radius r near 1, is 1 / (1 - r), about 2 / (1 - a2).
+        const double a2 = std::min (targets[s].a2, 0.999999);
+        const double ringTime = a2 > 0.0 ? 2.0 / (1.0 - a2) : 0.0;
+        sectionTimes[s] = (int) std::max ((double) common, std::min (ringTimesPerGlide * ringTime, (double) timing.longestGlide()));
+        time = std::max (time, sectionTimes[s]);
+    }
+
     followFor = settlingGlideTimes * time;
     gliding = true;
     landing = false;
@@ -65,12 +80,11 @@ void CoefficientGlide::countSteadyBlock (int numSamples) noexcept
     timing.advance (numSamples);
 }
 
-void CoefficientGlide::aimOver (int n) noexcept
+void CoefficientGlide::aimOver (int n, bool eachAtItsOwnTime) noexcept
 {
-    const double d = (double) n;
-
     for (int s = 0; s < numSections; ++s)
     {
+        const double d = (double) (eachAtItsOwnTime ? std::max (n, sectionTimes[s]) : n);
         const auto& from = ramp.position[s];
         const auto& to = targets[s];
         ramp.step[s] = { (to.b0 - from.b0) / d, (to.b1 - from.b1) / d, (to.b2 - from.b2) / d,
@@ -98,7 +112,7 @@ void CoefficientGlide::process (float* channel0, float* channel1, int numSamples
     }
 
     if (! landing)
-        aimOver (std::max (time, numSamples));   // a share of the rest, never past the target
+        aimOver (numSamples, true);   // a share of the rest, never past the target
     else if (landingLeft <= numSamples)
         aimOver (numSamples);                    // exactly onto the target at the block's end
 

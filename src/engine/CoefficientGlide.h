@@ -17,7 +17,10 @@
     design after one glide time (what is left of the way, over that time),
     so each block covers a share of the rest of the way. The glide time
     follows how often new values come (GlideTiming: twice the interval
-    between them) and is at least `shortestGlideMilliseconds`. A knob
+    between them) and is at least `shortestGlideMilliseconds`; a section
+    whose poles ring long (a high-pass or a shelf near the bottom of its
+    range) takes `ringTimesPerGlide` of its ring times, since coefficients
+    that move faster than the section rings make it thump. A knob
     automated at a steady speed is then followed at that speed, one glide
     time behind, with no step in speed at any block's edge; and where the
     automation starts or stops, the speed changes gradually instead of at
@@ -45,6 +48,7 @@ class CoefficientGlide
 public:
     static constexpr double shortestGlideMilliseconds = 20.0;
     static constexpr int settlingGlideTimes = 8;
+    static constexpr double ringTimesPerGlide = 4.0;
 
     /** The times for a rate; ends any glide. */
     void prepare (double sampleRate) noexcept;
@@ -78,14 +82,15 @@ public:
 private:
     /** Per-sample steps that would take every section from where it stands
         to its target in n samples. */
-    void aimOver (int n) noexcept;
+    void aimOver (int n, bool eachAtItsOwnTime = false) noexcept;
 
     CoefficientRamp ramp;
     BiquadCoefficients targets[numSections] {};    // where the lines lead
     BiquadCoefficients landings[numSections] {};   // the designs, taken on landing
     bool gliding = false;
     bool landing = false;       // covering the rest in one line
-    int time = 960;             // the glide time, in samples
+    int time = 960;             // the longest section's glide time, in samples
+    int sectionTimes[numSections] {};   // each section's glide time
     int followFor = 0;          // samples left before landing starts
     int landingLeft = 0;        // samples left of the landing line
     GlideTiming timing;

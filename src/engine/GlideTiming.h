@@ -37,6 +37,9 @@ public:
         return std::max (intervalsPerGlide * widestInterval (blockSize), shortest);
     }
 
+    /** The longest glide the interval rule gives. */
+    int longestGlide() const noexcept   { return intervalsPerGlide * longest; }
+
     /** A new value arrived now (before a block of blockSize). */
     void noteValue (int blockSize) noexcept
     {

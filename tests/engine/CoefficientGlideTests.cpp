@@ -157,9 +157,11 @@ TEST (CoefficientGlide, OnceTheKnobIsStillTheGlideLandsAndEveryBlockIsThePlainCh
             }
 
             // Still: the glide lands within its settling time (the longest
-            // glide time, settlingGlideTimes times, and once more to land).
+            // glide time, settlingGlideTimes times, and once more to land,
+            // and a block).
             const auto still = allIn (v, (float) rate);
-            const int deadline = done + (CoefficientGlide::settlingGlideTimes + 2) * 2 * 4096 + 4096;
+            const int longestGlide = (int) (GlideTiming::intervalsPerGlide * GlideTiming::longestIntervalMilliseconds / 1000.0 * rate);
+            const int deadline = done + (CoefficientGlide::settlingGlideTimes + 1) * longestGlide + 2 * 4096;
 
             while (chain.isGliding())
             {
