@@ -48,7 +48,7 @@ class CoefficientGlide
 public:
     static constexpr double shortestGlideMilliseconds = 20.0;
     static constexpr int settlingGlideTimes = 8;
-    static constexpr double ringTimesPerGlide = 4.0;
+    static constexpr double ringTimesPerGlide = 16.0;
 
     /** The times for a rate; ends any glide. */
     void prepare (double sampleRate) noexcept;
