@@ -62,7 +62,7 @@ void CoefficientGlide::glideTo (const ChainSettings& target, const ChainSettings
         // A section whose poles ring long (a high-pass or shelf near the
         // bottom of the range) answers a change of its coefficients with
         // a low thump unless they move slower than it rings: its glide
-        // takes a few of its ring times. The ring time in samples, for
+        // takes ringTimesPerGlide of its ring times. The ring time in samples, for
         // poles of radius r near 1, is 1 / (1 - r), about 2 / (1 - a2).
         const double a2 = std::min (targets[s].a2, 0.999999);
         const double ringTime = a2 > 0.0 ? 2.0 / (1.0 - a2) : 0.0;

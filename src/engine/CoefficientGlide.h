@@ -19,8 +19,9 @@
     follows how often new values come (GlideTiming: twice the interval
     between them) and is at least `shortestGlideMilliseconds`; a section
     whose poles ring long (a high-pass or a shelf near the bottom of its
-    range) takes `ringTimesPerGlide` of its ring times, since coefficients
-    that move faster than the section rings make it thump. A knob
+    range) takes `ringTimesPerGlide` of its ring times (at most the longest
+    glide), since coefficients that move faster than the section rings make
+    it thump. A knob
     automated at a steady speed is then followed at that speed, one glide
     time behind, with no step in speed at any block's edge; and where the
     automation starts or stops, the speed changes gradually instead of at
