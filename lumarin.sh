@@ -38,7 +38,7 @@ build_sanitized() {
     CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR-asan" -DCMAKE_BUILD_TYPE=Release \
         -DLUMARIN_SANITIZE=address,undefined -DLUMARIN_FUZZ=ON -DLUMARIN_BUILD_BENCHMARKS=OFF
     cmake --build "$BUILD_DIR-asan" --parallel "$JOBS" --target \
-        lumarin_engine_tests lumarin_plugin_tests lumarin_host_tests lumarin_stress_tests lumarin_state_fuzzer
+        lumarin_engine_tests lumarin_match_tests lumarin_plugin_tests lumarin_host_tests lumarin_stress_tests lumarin_state_fuzzer
 
     cmake -S . -B "$BUILD_DIR-tsan" -DCMAKE_BUILD_TYPE=Release \
         -DLUMARIN_SANITIZE=thread -DLUMARIN_BUILD_BENCHMARKS=OFF

@@ -15,6 +15,8 @@ PACKAGES="
     lilv-utils liblilv-dev lsp-plugins-lv2 x42-plugins ardour
     libcli11-dev libsndfile1-dev libebur128-dev
     python3 python3-cairo python3-numpy python3-pil pngquant
+    stress-ng
+    wesnoth-1.16-music hyperrogue-music singularity-music planetblupi-music-ogg
 "
 
 missing=""

@@ -3,6 +3,12 @@
 // largest floats, subnormals and full-scale squares, against ordinary noise
 // measured in the same run. The ratios are printed after the table; the
 // target is at most 1.5 for every kind.
+//
+// And stretches: a second of audio (48 kHz, 512-frame blocks, the state
+// carried from block to block as in a session) of subnormal input, and of
+// silence after loud noise (the filters' memories decaying through the
+// subnormal range), against a second of ordinary noise. Target: at most
+// 1.2.
 
 #include <processor/OstrelEqAudioProcessor.h>
 
@@ -15,6 +21,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -67,6 +74,61 @@ namespace
                                               { return (i % 2 ? 1.0f : -1.0f) * std::numeric_limits<float>::denorm_min() * 100.0f; });
     BENCHMARK_CAPTURE (BM_Block, SquareFullScale, [] (int, int i, std::mt19937&) { return (i / 50) % 2 ? 1.0f : -1.0f; });
 
+    /** A second of audio per iteration; `prime`, untimed, runs before each. */
+    void runStretch (benchmark::State& state, const Fill& fill, bool primeWithLoudNoise)
+    {
+        constexpr double stretchRate = 48000.0;
+        constexpr int blocks = 94;   // 94 × 512 frames: a second at 48 kHz
+
+        OstrelEqAudioProcessor processor;
+        processor.prepareToPlay (stretchRate, blockSize);
+        processor.setParameterByName ("LPHP_In", 1.0f);
+        for (const char* name : { "LowGain", "LowMidGain", "MidGain", "HighMidGain", "HighGain" })
+            processor.setParameterByName (name, 0.8f);
+
+        std::mt19937 random (1);
+        std::vector<juce::AudioBuffer<float>> input (blocks, juce::AudioBuffer<float> (2, blockSize));
+        for (auto& block : input)
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    block.setSample (c, i, fill (c, i, random));
+
+        juce::AudioBuffer<float> loud (2, blockSize), buffer (2, blockSize);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                loud.setSample (c, i, 2.0f * noise (random));
+
+        juce::MidiBuffer midi;
+
+        for (auto _ : state)
+        {
+            if (primeWithLoudNoise)
+            {
+                state.PauseTiming();
+                buffer.makeCopyOf (loud, true);
+                processor.processBlock (buffer, midi);
+                state.ResumeTiming();
+            }
+
+            for (const auto& block : input)
+            {
+                buffer.makeCopyOf (block, true);
+                processor.processBlock (buffer, midi);
+                benchmark::DoNotOptimize (buffer.getReadPointer (0));
+            }
+        }
+
+        state.SetItemsProcessed (state.iterations() * blocks * blockSize);
+    }
+
+    void BM_Stretch (benchmark::State& state, Fill fill, bool primeWithLoudNoise)  { runStretch (state, fill, primeWithLoudNoise); }
+
+    BENCHMARK_CAPTURE (BM_Stretch, Normal,          [] (int, int, std::mt19937& r) { return noise (r); }, false)->Unit (benchmark::kMillisecond);
+    BENCHMARK_CAPTURE (BM_Stretch, Subnormal,       [] (int, int, std::mt19937& r)
+                                                    { return (float) ((int) (r() % 200) - 100) * std::numeric_limits<float>::denorm_min(); }, false)
+        ->Unit (benchmark::kMillisecond);
+    BENCHMARK_CAPTURE (BM_Stretch, SilenceAfterLoud, [] (int, int, std::mt19937&) { return 0.0f; }, true)->Unit (benchmark::kMillisecond);
+
     /** The console table, then each kind's time per block over Normal's. */
     class RatioReporter  : public benchmark::ConsoleReporter
     {
@@ -83,19 +145,27 @@ namespace
         void Finalize() override
         {
             ConsoleReporter::Finalize();
-            const auto normal = timePerBlock.find ("BM_Block/Normal");
+            printRatios ("BM_Block/", "CPU per block over ordinary noise (same run, target <= 1.5)");
+            printRatios ("BM_Stretch/", "CPU per second of audio over a second of ordinary noise (same run, target <= 1.2)");
+        }
+
+    private:
+        /** Each run of a family over the family's Normal run. */
+        void printRatios (const std::string& family, const char* heading)
+        {
+            const auto normal = timePerBlock.find (family + "Normal");
 
             if (normal == timePerBlock.end() || normal->second <= 0.0)
                 return;
 
-            std::printf ("\nCPU per block over ordinary noise (same run, target <= 1.5):\n");
+            std::printf ("\n%s:\n", heading);
 
             for (const auto& [name, time] : timePerBlock)
-                if (name != normal->first)
+                if (name.rfind (family, 0) == 0 && name != normal->first)
                     std::printf ("  %-28s %6.2f\n", name.c_str(), time / normal->second);
         }
 
-    private:
+
         std::map<std::string, double> timePerBlock;
     };
 }

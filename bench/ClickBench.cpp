@@ -397,7 +397,7 @@ namespace
             for (int i = 0; i < numParameters; ++i)
                 v[i] = entries[i].kind == Kind::onOff ? 0.0 : (double) (float) entries[i].defaultValue;
 
-            v[outgain] = 0.5;
+            v[inputGain] = 0.5;
 
             for (const auto& [index, value] : fixed)
                 v[index] = (double) (float) value;
@@ -539,16 +539,16 @@ namespace
 
     const auto lspInputGain = [] (Lv2Host& h, const ParameterValues& v)
     {
-        h.setControl ("g_in", (float) gainFactor (physicalValue (outgain, v[outgain])));
+        h.setControl ("g_in", (float) gainFactor (physicalValue (inputGain, v[inputGain])));
     };
 
     const auto fil4InputGain = [] (Lv2Host& h, const ParameterValues& v)
     {
-        h.setControl ("gain", (float) physicalValue (outgain, v[outgain]));
+        h.setControl ("gain", (float) physicalValue (inputGain, v[inputGain]));
     };
 
     const Sweep sweeps[] = {
-        { "input gain", 1000.0, outgain, 0.0, 1.0, {},
+        { "input gain", 1000.0, inputGain, 0.0, 1.0, {},
           [] (Lv2Host& h) { return lspFilter (h, 0.0f); }, [] (Lv2Host& h) { return fil4Section (h, ""); },
           lspInputGain, fil4InputGain },
         { "bell gain", 1000.0, midGain, 0.0, 1.0, { { mfIn, 1.0 }, { midFreq, oneKilohertz } },

@@ -5,8 +5,8 @@
 // passage, whose decaying tails sink into subnormal numbers.
 
 #include "BenchSignals.h"
-#include "ChainMemories.h"
 #include "KnobSettings.h"
+#include "engine/ChainState.h"
 #include "engine/CoefficientDesign.h"
 #include "engine/EqualiserKernel.h"
 #include "engine/ReferenceChain.h"
@@ -22,20 +22,17 @@ namespace
 {
     using namespace BenchSignals;
 
-    using Kernel = void (*) (float*, float*, int, const ChainSettings&, FilterSection (&)[2][numSections],
-                             float (&)[2], float (&)[2], int64_t&);
+    using Kernel = void (*) (float*, float*, int, const ChainSettings&, ChainState&);
 
     template <KernelPath path>
-    void fastOn (float* c0, float* c1, int n, const ChainSettings& s, FilterSection (&r)[2][numSections],
-                 float (&i)[2], float (&o)[2], int64_t& seed)
+    void fastOn (float* left, float* right, int n, const ChainSettings& s, ChainState& chain)
     {
-        processBlockFastOn (path, c0, c1, n, s, r, i, o, seed);
+        processBlockFastOn (path, left, right, n, s, chain);
     }
 
-    void reference (float* c0, float* c1, int n, const ChainSettings& s, FilterSection (&r)[2][numSections],
-                    float (&i)[2], float (&o)[2], int64_t& seed)
+    void reference (float* left, float* right, int n, const ChainSettings& s, ChainState& chain)
     {
-        processBlockReference (c0, c1, n, s, r, i, o, seed);
+        processBlockReference (left, right, n, s, chain);
     }
 
     struct KernelCase
@@ -47,8 +44,7 @@ namespace
     /** The kernel while the coefficients glide: every section moving by a
         small step each sample (each block starts again from the design, so
         the chain stays the benchmarked one). */
-    void gliding (float* c0, float* c1, int n, const ChainSettings& s, FilterSection (&r)[2][numSections],
-                  float (&i)[2], float (&o)[2], int64_t& seed)
+    void gliding (float* left, float* right, int n, const ChainSettings& s, ChainState& chain)
     {
         CoefficientRamp ramp;
 
@@ -58,7 +54,7 @@ namespace
             ramp.step[k] = { 1.0e-12, -1.0e-12, 1.0e-12, -1.0e-12, 1.0e-12 };
         }
 
-        processBlockGliding (c0, c1, n, s, ramp, r, i, o, seed);
+        processBlockGliding (left, right, n, s, ramp, chain);
     }
 
     const KernelCase kernels[] = {
@@ -79,7 +75,7 @@ namespace
     /** Blocks of the same input through a running chain: the memories carry
         on from block to block as in a host; the input copy is timed too, the
         same for every kernel. */
-    void runBlocks (benchmark::State& state, Kernel kernel, const ChainSettings& settings, ChainMemories chain,
+    void runBlocks (benchmark::State& state, Kernel kernel, const ChainSettings& settings, ChainState chain,
                     const Stereo& input, bool stereo)
     {
         const int n = (int) input.left.size();
@@ -89,8 +85,7 @@ namespace
         {
             std::memcpy (buffer.left.data(), input.left.data(), sizeof (float) * (size_t) n);
             std::memcpy (buffer.right.data(), input.right.data(), sizeof (float) * (size_t) n);
-            kernel (buffer.left.data(), stereo ? buffer.right.data() : nullptr, n, settings, chain.records,
-                    chain.allpassLastInput, chain.allpassLastOutput, chain.seed);
+            kernel (buffer.left.data(), stereo ? buffer.right.data() : nullptr, n, settings, chain);
             benchmark::DoNotOptimize (buffer.left.data());
             benchmark::ClobberMemory();
         }
@@ -98,9 +93,9 @@ namespace
         countFrames (state, n);
     }
 
-    ChainMemories freshChain()
+    ChainState freshChain()
     {
-        ChainMemories chain;
+        ChainState chain;
         chain.seed = 0x2545f4914f6cdd1dLL;
         return chain;
     }
@@ -115,7 +110,7 @@ namespace
         which the section memories hold subnormal doubles. */
     struct Tails
     {
-        ChainMemories loud, doubleTail;
+        ChainState loud, doubleTail;
         int doubleTailBlock = -1;
     };
 
@@ -124,26 +119,24 @@ namespace
         static const Tails t = []
         {
             const ChainSettings settings = design (false, 44100.0);
-            ChainMemories chain = freshChain();
+            ChainState chain = freshChain();
             Tails result;
 
             for (int b = 0; b < 20; ++b)
             {
                 Stereo loud = noise (512, 1.0f, 100u + (unsigned) b);
-                processBlockFast (loud.left.data(), loud.right.data(), 512, settings, chain.records,
-                                  chain.allpassLastInput, chain.allpassLastOutput, chain.seed);
+                processBlockFast (loud.left.data(), loud.right.data(), 512, settings, chain);
             }
 
             result.loud = chain;
 
             for (int b = 0; b < 40000 && result.doubleTailBlock < 0; ++b)
             {
-                const ChainMemories before = chain;
+                const ChainState before = chain;
                 Stereo quiet = silence (512);
-                processBlockFast (quiet.left.data(), quiet.right.data(), 512, settings, chain.records,
-                                  chain.allpassLastInput, chain.allpassLastOutput, chain.seed);
+                processBlockFast (quiet.left.data(), quiet.right.data(), 512, settings, chain);
 
-                for (const auto& channel : chain.records)
+                for (const auto& channel : chain.sections)
                     for (const auto& r : channel)
                         for (double m : { r.x1, r.x2, r.y1, r.y2 })
                             if (result.doubleTailBlock < 0 && std::fpclassify (m) == FP_SUBNORMAL)
@@ -173,10 +166,10 @@ namespace
         }
 
         const ChainSettings settings = design (false, 44100.0);
-        const ChainMemories& start = subnormalTail ? t.doubleTail : t.loud;
+        const ChainState& start = subnormalTail ? t.doubleTail : t.loud;
         const Stereo input = silent ? silence (512) : noise (512, 1.0f, 9u);
         Stereo buffer = input;
-        ChainMemories chain;
+        ChainState chain;
 
         const unsigned int savedControl = _mm_getcsr();
 
@@ -188,8 +181,7 @@ namespace
             chain = start;
             std::memcpy (buffer.left.data(), input.left.data(), sizeof (float) * 512);
             std::memcpy (buffer.right.data(), input.right.data(), sizeof (float) * 512);
-            kernel (buffer.left.data(), buffer.right.data(), 512, settings, chain.records,
-                    chain.allpassLastInput, chain.allpassLastOutput, chain.seed);
+            kernel (buffer.left.data(), buffer.right.data(), 512, settings, chain);
             benchmark::DoNotOptimize (buffer.left.data());
             benchmark::ClobberMemory();
         }

@@ -30,10 +30,10 @@ namespace KnobSettings
             0.50, 0.62, 0.30,         // mid: 1415 Hz, +2.9 dB
             0.45, 0.70, 0.50,         // high-mid: 8190 Hz, +4.8 dB
             0.40, 0.65,               // high: 11.5 kHz knob, +3.6 dB
-            0.50,                     // head gain 0 dB
+            0.50,                     // input gain 0 dB
         };
 
-        for (int i = 0; i <= outgain; ++i)
+        for (int i = 0; i <= inputGain; ++i)
             v[i] = knobs[i];
 
         v[highpassFreq] = 0.10;       // 29 Hz
@@ -47,7 +47,7 @@ namespace KnobSettings
     {
         ParameterValues v;
 
-        for (int i = 0; i <= outgain; ++i)
+        for (int i = 0; i <= inputGain; ++i)
             v[i] = 0.0;
 
         for (const int g : { lowGain, lowMidGain, midGain, highMidGain, highGain })
@@ -56,7 +56,7 @@ namespace KnobSettings
         for (const int q : { lowMidQ, midQ, highMidQ })
             v[q] = 1.0;
 
-        v[outgain] = 1.0;
+        v[inputGain] = 1.0;
         v[highpassFreq] = 0.0;
         v[lowpassFreq] = 0.0;
         return withAllSectionsIn (v);

@@ -3,7 +3,7 @@
 // silence after a loud passage, and blocks in which the host automates 0, 1,
 // 5 or 25 parameters before the block (through the parameter objects, on the
 // audio thread, as the plug-in wrappers pass changes on), and blocks in which
-// a switch fades, the host's bypass fades, the head gain glides or a knob
+// a switch fades, the host's bypass fades, the input gain glides or a knob
 // automated continuously glides.
 
 #include "BenchSignals.h"
@@ -96,7 +96,7 @@ namespace
         const auto a = KnobSettings::typical();
         auto b = a;
 
-        for (int i = 0; i <= ParameterTable::outgain; ++i)
+        for (int i = 0; i <= ParameterTable::inputGain; ++i)
             b[i] = a[i] + 0.05;
 
         auto p = preparedProcessor (a, 44100.0, block);
@@ -139,9 +139,9 @@ namespace
         const Stereo input = noise (block, 0.5f, 7u);
         juce::AudioBuffer<float> buffer (2, block);
         auto& mfIn = hostParameter (*p, ParameterTable::mfIn);
-        auto& outgain = hostParameter (*p, ParameterTable::outgain);
+        auto& inputGain = hostParameter (*p, ParameterTable::inputGain);
         auto& midGain = hostParameter (*p, ParameterTable::midGain);
-        const float heldGain = outgain.getValue();
+        const float heldGain = inputGain.getValue();
         bool flip = false;
 
         // A knob automated continuously: up and down its range in steps of
@@ -153,7 +153,7 @@ namespace
         {
             flip = ! flip;
             mfIn.setValue (change == Change::switchFade && flip ? 0.0f : 1.0f);
-            outgain.setValue (change == Change::gainGlide && flip ? heldGain + 0.05f : heldGain);
+            inputGain.setValue (change == Change::gainGlide && flip ? heldGain + 0.05f : heldGain);
 
             if (change == Change::knobGlide)
             {
@@ -237,7 +237,7 @@ void registerProcessorBenchmarks()
     benchmark::RegisterBenchmark ("BM_Changing64/Steady", BM_Changing, Change::none, 64);
     benchmark::RegisterBenchmark ("BM_Changing64/KnobGlide", BM_Changing, Change::knobGlide, 64);
 
-    benchmark::RegisterBenchmark ("BM_HostChange/Outgain", BM_HostChange, (int) ParameterTable::outgain);
+    benchmark::RegisterBenchmark ("BM_HostChange/Outgain", BM_HostChange, (int) ParameterTable::inputGain);
     benchmark::RegisterBenchmark ("BM_HostChange/MidGain", BM_HostChange, (int) ParameterTable::midGain);
     benchmark::RegisterBenchmark ("BM_HostChange/LowGain", BM_HostChange, (int) ParameterTable::lowGain);
     benchmark::RegisterBenchmark ("BM_UpdateFilters/NewRate", BM_UpdateFiltersNewRate);

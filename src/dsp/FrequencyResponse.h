@@ -14,5 +14,10 @@ double magnitudeAt (const BiquadCoefficients& c, double omega);
 /** The gain of the section at omega in dB, 20·log10 |H|. */
 double magnitudeDbAt (const BiquadCoefficients& c, double omega);
 
+/** |H(e^(j·omega))|², the power gain of the section, from cos(omega) and
+    cos(2·omega): no complex arithmetic, for evaluating many sections at the
+    same frequencies (the same cosines serve every section). */
+double powerGainAt (const BiquadCoefficients& c, double cosOmega, double cos2Omega) noexcept;
+
 /** Radians per sample of a frequency in Hz at the given sample rate. */
 double omegaOf (double frequencyHz, double sampleRate);

@@ -6,12 +6,13 @@
     order the host addresses them by, the order of the parameter store, of
     every program slot and of the saved state's attributes.
 
-    Each row gives the parameter's name, default, kind, the mapping from its
-    normalised value to what the user reads, and the control that shows it on
-    the panel. The coefficient update, the host texts, the typed-value reader,
-    the knob classes, the editor and the artwork generator (tools/artwork,
-    which parses the rows of this file: keep one row per line) all read this
-    table, so a range is changed here and nowhere else.
+    Each row gives what every host sees of a parameter: its name, default,
+    kind and the mapping from its normalised value to what the user reads.
+    The coefficient update, the host texts, the typed-value reader, the knob
+    classes, the editor and the artwork generator (tools/artwork, which
+    parses the rows of this file: keep one row per line) all read this
+    table, so a range is changed here and nowhere else. Where the panel
+    shows a parameter is the editor's (src/editor/PanelLayout.h).
 */
 namespace ParameterTable
 {
@@ -21,7 +22,7 @@ namespace ParameterTable
         midFreq, midGain, midQ,
         highMidFreq, highMidGain, highMidQ,
         highFreq, highGain,
-        outgain,
+        inputGain,   // the gain at the head of the chain, named "Outgain" for hosts (see its row)
         bypass, lmfIn, mfIn, hmfIn, lphpIn, lowcutIn, lfIn, highcutIn, hfIn,
         highpassFreq, lowpassFreq,
         numParameters
@@ -38,9 +39,6 @@ namespace ParameterTable
         The value boxes always compute in 64 bits. */
     enum class Precision { single, wide };
 
-    /** The knob class (src/controls) that shows a parameter on the panel. */
-    enum class KnobClass { none, gain, lowFreq, lowMidFreq, midFreq, highMidFreq, highFreq, width };
-
     /** Normalised value v to the value the user reads: start + span × v. */
     struct Mapping
     {
@@ -52,70 +50,47 @@ namespace ParameterTable
         Precision precision;    ///< of the host text
     };
 
-    /** The parameter's control on the 1024 × 209 panel (none: componentName is nullptr). */
-    struct PanelControl
-    {
-        const char* componentName;
-        KnobClass knobClass;    ///< none for a switch
-        int strip;              ///< the knob's image strip (its "number" property); 0 for a switch
-        int x, y, w, h;         ///< bounds: a knob is exactly one frame of its strip
-        bool valueBox;          ///< a value box under the control
-    };
-
     struct Entry
     {
         const char* name;       ///< host name, store key, state attribute, knob property
         double defaultValue;    ///< normalised default
         Kind kind;
         Mapping mapping;
-        PanelControl control;
     };
 
     constexpr Entry entries[numParameters] =
     {
-        { "LowFreq",      0.1852,              Kind::knob,  { 30.0,  270.0,  Unit::hertz,     " Hz",  1, Precision::single }, { "LF",       KnobClass::lowFreq,      2, 225,  24, 73, 78, true  } },
-        { "LowGain",      0.5,                 Kind::knob,  { -12.0, 24.0,   Unit::decibel,   " dB",  1, Precision::single }, { "LFGain",   KnobClass::gain,        10, 261, 116, 70, 83, true  } },
-        { "LowMidFreq",   0.5,                 Kind::knob,  { 50.0,  350.0,  Unit::hertz,     " Hz",  1, Precision::single }, { "LMF",      KnobClass::lowMidFreq,   4, 426,  27, 68, 80, true  } },
-        { "LowMidGain",   0.5,                 Kind::knob,  { -12.0, 24.0,   Unit::decibel,   " dB",  1, Precision::single }, { "LMFGain",  KnobClass::gain,        11, 376, 115, 68, 82, true  } },
-        { "LowMidQ",      0.3023,              Kind::knob,  { 0.7,   4.3,    Unit::none,      "",     1, Precision::wide   }, { "LMFWidth", KnobClass::width,        3, 326,  24, 70, 83, true  } },
-        { "MidFreq",      0.5,                 Kind::knob,  { 330.0, 2170.0, Unit::hertz,     " Hz",  1, Precision::single }, { "MF",       KnobClass::midFreq,     13, 587, 117, 65, 80, true  } },
-        { "MidGain",      0.5,                 Kind::knob,  { -12.0, 24.0,   Unit::decibel,   " dB",  1, Precision::single }, { "MFGain",   KnobClass::gain,         5, 538,  26, 65, 81, true  } },
-        { "MidQ",         0.3023,              Kind::knob,  { 0.7,   4.3,    Unit::none,      "",     1, Precision::wide   }, { "MFWidth",  KnobClass::width,       12, 491, 116, 65, 79, true  } },
-        { "HighMidFreq",  0.5,                 Kind::knob,  { 1.8,   14.2,   Unit::kilohertz, " kHz", 1, Precision::wide   }, { "HMF",      KnobClass::highMidFreq,  7, 743,  23, 72, 79, true  } },
-        { "HighMidGain",  0.5,                 Kind::knob,  { -12.0, 24.0,   Unit::decibel,   " dB",  1, Precision::single }, { "HMFGain",  KnobClass::gain,        14, 697, 115, 69, 80, true  } },
-        { "HighMidQ",     0.3023,              Kind::knob,  { 0.7,   4.3,    Unit::none,      "",     1, Precision::wide   }, { "HMFWidth", KnobClass::width,        6, 649,  24, 68, 79, true  } },
-        { "HighFreq",     0.5,                 Kind::knob,  { 2.5,   22.5,   Unit::kilohertz, " kHz", 1, Precision::wide   }, { "HF",       KnobClass::highFreq,     8, 842,  24, 74, 81, true  } },
-        { "HighGain",     0.5,                 Kind::knob,  { -12.0, 24.0,   Unit::decibel,   " dB",  1, Precision::single }, { "HFGain",   KnobClass::gain,        15, 809, 115, 73, 85, true  } },
-        { "Outgain",      0.5,                 Kind::knob,  { -12.0, 24.0,   Unit::decibel,   " dB",  1, Precision::single }, { "Outgain",  KnobClass::gain,         1, 127,  24, 79, 80, true  } },
-        { "Bypass",       0.0,                  Kind::onOff, { 0.0,   1.0,    Unit::none,      "",     1, Precision::single }, { "Bypass",   KnobClass::none,         0,  63,  56, 27, 31, false } },
-        { "LMF_In",       1.0,                  Kind::onOff, { 0.0,   1.0,    Unit::none,      "",     1, Precision::single }, { "LMFIn",    KnobClass::none,         0, 398,  51, 27, 31, false } },
-        { "MF_In",        1.0,                  Kind::onOff, { 0.0,   1.0,    Unit::none,      "",     1, Precision::single }, { "MFIn",     KnobClass::none,         0, 558, 104, 27, 31, false } },
-        { "HMF_In",       1.0,                  Kind::onOff, { 0.0,   1.0,    Unit::none,      "",     1, Precision::single }, { "HMFIn",    KnobClass::none,         0, 713,  53, 27, 31, false } },
-        { "LPHP_In",      0.0,                  Kind::onOff, { 0.0,   1.0,    Unit::none,      "",     1, Precision::single }, { "LPHPIn",   KnobClass::none,         0, 925,   7, 27, 31, false } },
-        { "Lowcut_In",    1.0,                  Kind::onOff, { 0.0,   1.0,    Unit::none,      "",     1, Precision::single }, { nullptr,    KnobClass::none,         0,   0,   0,  0,  0, false } },
-        { "LF_In",        1.0,                  Kind::onOff, { 0.0,   1.0,    Unit::none,      "",     1, Precision::single }, { "LFIn",     KnobClass::none,         0, 221,   5, 27, 31, false } },
-        { "Highcut_In",   1.0,                  Kind::onOff, { 0.0,   1.0,    Unit::none,      "",     1, Precision::single }, { nullptr,    KnobClass::none,         0,   0,   0,  0,  0, false } },
-        { "HF_In",        1.0,                  Kind::onOff, { 0.0,   1.0,    Unit::none,      "",     1, Precision::single }, { "HFIn",     KnobClass::none,         0, 896,   6, 27, 31, false } },
-        { "HighpassFreq", 0.05684210526315789, Kind::knob,  { 10.0,  190.0,  Unit::hertz,     " Hz",  1, Precision::single }, { "Highpass", KnobClass::lowFreq,      9, 163, 115, 77, 86, true  } },
-        { "LowpassFreq",  1.0,                  Kind::knob,  { 5.0,   17.0,   Unit::kilohertz, " kHz", 1, Precision::single }, { "Lowpass",  KnobClass::highFreq,    16, 904, 115, 76, 83, true  } },
+        { "LowFreq",      0.1852,              Kind::knob,  { 30.0,  270.0,  Unit::hertz,     " Hz",  1, Precision::single } },
+        { "LowGain",      0.5,                 Kind::knob,  { -12.0, 24.0,   Unit::decibel,   " dB",  1, Precision::single } },
+        { "LowMidFreq",   0.5,                 Kind::knob,  { 50.0,  350.0,  Unit::hertz,     " Hz",  1, Precision::single } },
+        { "LowMidGain",   0.5,                 Kind::knob,  { -12.0, 24.0,   Unit::decibel,   " dB",  1, Precision::single } },
+        { "LowMidQ",      0.3023,              Kind::knob,  { 0.7,   4.3,    Unit::none,      "",     1, Precision::wide   } },
+        { "MidFreq",      0.5,                 Kind::knob,  { 330.0, 2170.0, Unit::hertz,     " Hz",  1, Precision::single } },
+        { "MidGain",      0.5,                 Kind::knob,  { -12.0, 24.0,   Unit::decibel,   " dB",  1, Precision::single } },
+        { "MidQ",         0.3023,              Kind::knob,  { 0.7,   4.3,    Unit::none,      "",     1, Precision::wide   } },
+        { "HighMidFreq",  0.5,                 Kind::knob,  { 1.8,   14.2,   Unit::kilohertz, " kHz", 1, Precision::wide   } },
+        { "HighMidGain",  0.5,                 Kind::knob,  { -12.0, 24.0,   Unit::decibel,   " dB",  1, Precision::single } },
+        { "HighMidQ",     0.3023,              Kind::knob,  { 0.7,   4.3,    Unit::none,      "",     1, Precision::wide   } },
+        { "HighFreq",     0.5,                 Kind::knob,  { 2.5,   22.5,   Unit::kilohertz, " kHz", 1, Precision::wide   } },
+        { "HighGain",     0.5,                 Kind::knob,  { -12.0, 24.0,   Unit::decibel,   " dB",  1, Precision::single } },
+        // The input gain: hosts and saved states have known it as "Outgain" since the first release.
+        { "Outgain",      0.5,                 Kind::knob,  { -12.0, 24.0,   Unit::decibel,   " dB",  1, Precision::single } },
+        { "Bypass",       0.0,                  Kind::onOff, { 0.0,   1.0,    Unit::none,      "",     1, Precision::single } },
+        { "LMF_In",       1.0,                  Kind::onOff, { 0.0,   1.0,    Unit::none,      "",     1, Precision::single } },
+        { "MF_In",        1.0,                  Kind::onOff, { 0.0,   1.0,    Unit::none,      "",     1, Precision::single } },
+        { "HMF_In",       1.0,                  Kind::onOff, { 0.0,   1.0,    Unit::none,      "",     1, Precision::single } },
+        { "LPHP_In",      0.0,                  Kind::onOff, { 0.0,   1.0,    Unit::none,      "",     1, Precision::single } },
+        { "Lowcut_In",    1.0,                  Kind::onOff, { 0.0,   1.0,    Unit::none,      "",     1, Precision::single } },
+        { "LF_In",        1.0,                  Kind::onOff, { 0.0,   1.0,    Unit::none,      "",     1, Precision::single } },
+        { "Highcut_In",   1.0,                  Kind::onOff, { 0.0,   1.0,    Unit::none,      "",     1, Precision::single } },
+        { "HF_In",        1.0,                  Kind::onOff, { 0.0,   1.0,    Unit::none,      "",     1, Precision::single } },
+        { "HighpassFreq", 0.05684210526315789, Kind::knob,  { 10.0,  190.0,  Unit::hertz,     " Hz",  1, Precision::single } },
+        { "LowpassFreq",  1.0,                  Kind::knob,  { 5.0,   17.0,   Unit::kilohertz, " kHz", 1, Precision::single } },
     };
-
-    /** The order in which the editor creates its controls and re-reads their
-        values: the sixteen knobs, then the seven switches. */
-    constexpr Index panelOrder[] =
-    {
-        outgain, highpassFreq, lowGain, lowFreq, lowMidGain, lowMidFreq, lowMidQ,
-        midGain, midFreq, midQ, highMidGain, highMidFreq, highMidQ,
-        highGain, highFreq, lowpassFreq,
-        bypass, lfIn, lmfIn, mfIn, hmfIn, hfIn, lphpIn,
-    };
-
-    constexpr int numPanelControls = (int) (sizeof (panelOrder) / sizeof (panelOrder[0]));
 
     /** A switch counts as on only when its stored value is exactly 1. */
     constexpr bool isSwitchOn (double storedValue) noexcept { return storedValue == 1.0; }
 
-    constexpr bool hasControl (int index) noexcept   { return entries[index].control.componentName != nullptr; }
     constexpr bool isKnob (int index) noexcept       { return entries[index].kind == Kind::knob; }
 
     /** Hertz in one of a unit (1 for anything that is not a frequency). */

@@ -15,18 +15,19 @@
 
 namespace
 {
-    using namespace ParameterTable;
+    using PanelLayout::Control;
+    using PanelLayout::KnobClass;
 
     const juce::Colour valueTextColour   { 0xffd3d3d3 };
     const juce::Colour invisibleColour   { 0x00ffffff };
     const juce::Colour panelMarginColour { 0xff555555 };
     const juce::Colour versionColour     { 0xff262626 };   // dark on the light plate: legible when scaled down
 
-    /** A knob of the class the table names for this parameter. */
-    std::unique_ptr<ParameterKnob> makeKnob (int index)
+    /** A knob of the class the layout names for its parameter. */
+    std::unique_ptr<ParameterKnob> makeKnob (const Control& control)
     {
-        const auto& control = entries[index].control;
         const juce::String name (control.componentName);
+        const int index = control.parameter;
 
         switch (control.knobClass)
         {
@@ -43,9 +44,8 @@ namespace
         return std::make_unique<ParameterKnob> (name, index);
     }
 
-    juce::Rectangle<int> boundsOf (int index)
+    juce::Rectangle<int> boundsOf (const Control& c)
     {
-        const auto& c = entries[index].control;
         return { c.x, c.y, c.w, c.h };
     }
 
@@ -70,7 +70,6 @@ namespace
 OstrelEqAudioProcessorEditor::OstrelEqAudioProcessorEditor (OstrelEqAudioProcessor& p)
     : juce::AudioProcessorEditor (p), equaliser (p)
 {
-    equaliser.addChangeListener (this);
     equaliser.takeUnshownChanges();   // every control reads its value as it is made
 
     content = std::make_unique<juce::Component> ("content");
@@ -97,18 +96,21 @@ OstrelEqAudioProcessorEditor::OstrelEqAudioProcessorEditor (OstrelEqAudioProcess
 
     lookAndFeel = std::make_unique<OstrelLookAndFeel>();
 
-    for (const auto index : panelOrder)
+    for (const auto& control : PanelLayout::controls)
     {
-        if (isKnob (index))
-            createKnob (index);
+        if (ParameterTable::isKnob (control.parameter))
+            createKnob (control);
         else
-            createSwitch (index);
+            createSwitch (control);
     }
 
     createVersionLabel();
     setLookAndFeel (lookAndFeel.get());
     followToolkitScaleInStandalone();
     constructed = true;
+
+    // Once a frame: a change shows on the next frame drawn after it.
+    startTimerHz (60);
 }
 
 OstrelEqAudioProcessorEditor::~OstrelEqAudioProcessorEditor()
@@ -119,26 +121,25 @@ OstrelEqAudioProcessorEditor::~OstrelEqAudioProcessorEditor()
     content->removeMouseListener (this);
     setConstrainer (nullptr);   // it is a member, and goes before the base
     setLookAndFeel (nullptr);
-    equaliser.removeChangeListener (this);
+    stopTimer();
 
     // Then the members go in reverse order of declaration: the content
     // component first (its children are only detached), the controls after it.
 }
 
 //==============================================================================
-void OstrelEqAudioProcessorEditor::createKnob (int index)
+void OstrelEqAudioProcessorEditor::createKnob (const PanelLayout::Control& control)
 {
-    const auto& entry = entries[index];
-    auto& knob = *(knobs[(size_t) index] = makeKnob (index));
+    const int index = control.parameter;
+    auto& knob = *(knobs[(size_t) index] = makeKnob (control));
 
     content->addAndMakeVisible (knob);
     neverTakeFocus (knob);
-    knob.setBounds (boundsOf (index));
+    knob.setBounds (boundsOf (control));
     knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
-    knob.setTextBoxStyle (entry.control.valueBox ? juce::Slider::TextBoxBelow : juce::Slider::NoTextBox,
-                          false, PanelLayout::valueBoxWidth, PanelLayout::valueBoxHeight);
-    knob.getProperties().set ("parameter", juce::String (entry.name));
-    knob.getProperties().set ("number", entry.control.strip);
+    knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, PanelLayout::valueBoxWidth, PanelLayout::valueBoxHeight);
+    knob.getProperties().set ("parameter", juce::String (ParameterTable::entries[index].name));
+    knob.getProperties().set ("number", control.strip);
     knob.setDoubleClickReturnValue (true, 0.5);
     knob.setColour (juce::Slider::textBoxTextColourId, valueTextColour);
     knob.setColour (juce::Slider::textBoxBackgroundColourId, invisibleColour);
@@ -147,14 +148,14 @@ void OstrelEqAudioProcessorEditor::createKnob (int index)
     attachments[(size_t) index] = std::make_unique<ControlAttachment> (*equaliser.getParameters()[index], knob);
 }
 
-void OstrelEqAudioProcessorEditor::createSwitch (int index)
+void OstrelEqAudioProcessorEditor::createSwitch (const PanelLayout::Control& control)
 {
-    const auto& entry = entries[index];
-    auto& button = *(switches[(size_t) index] = std::make_unique<juce::TextButton> (entry.control.componentName));
+    const int index = control.parameter;
+    auto& button = *(switches[(size_t) index] = std::make_unique<juce::TextButton> (control.componentName));
 
     content->addAndMakeVisible (button);
     neverTakeFocus (button);
-    button.setBounds (boundsOf (index));
+    button.setBounds (boundsOf (control));
     button.setClickingTogglesState (true);
     button.setButtonText ({});
     attachments[(size_t) index] = std::make_unique<ControlAttachment> (*equaliser.getParameters()[index], button);
@@ -328,7 +329,7 @@ void OstrelEqAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
 }
 
 //==============================================================================
-void OstrelEqAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster*)
+void OstrelEqAudioProcessorEditor::timerCallback()
 {
     // The attachments send the controls' changes; this is the way back.
     for (auto bits = equaliser.takeUnshownChanges(); bits != 0; bits &= bits - 1)

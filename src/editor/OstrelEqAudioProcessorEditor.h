@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PanelConstrainer.h"
+#include "PanelLayout.h"
 #include "../controls/ControlAttachment.h"
 #include "../controls/OstrelLookAndFeel.h"
 #include "../controls/ParameterKnob.h"
@@ -22,19 +23,21 @@
     zoom; wherever a panel pixel covers more than one screen pixel, the panel
     is drawn from the images of twice the density.
 
-    Every control is built from its parameter's row of the parameter table and
-    held under that parameter's index, bound to that index's parameter object
+    Every control is built from its row of the panel layout (PanelLayout.h)
+    and held under its parameter's index, bound to that index's parameter object
     by a ControlAttachment: knob moves and switch clicks go to the host
-    through the parameter, framed as change gestures. When the processor
-    broadcasts a change, only the controls whose values were written since
-    the last refresh (by a host, a control, a program switch or a restored
-    state) re-read them, without notification.
+    through the parameter, framed as change gestures. The way back is asked
+    for, not told: every frame the panel takes the processor's marks of what
+    was written since it last looked (by a host, a control, a program switch
+    or a restored state), and only those controls re-read their values,
+    without notification. Host automation arrives on the audio thread, which
+    must not post a message to the panel.
 
     No control takes the keyboard focus: only a value box's text editor does
     while it is typed into, so keys pressed over the panel reach the host.
 */
 class OstrelEqAudioProcessorEditor  : public juce::AudioProcessorEditor,
-                                      public juce::ChangeListener
+                                      private juce::Timer
 {
 public:
     explicit OstrelEqAudioProcessorEditor (OstrelEqAudioProcessor&);
@@ -49,21 +52,26 @@ public:
         without telling the plug-in counts as scaling by that much. */
     void setScaleFactor (float newScale) override;
 
-    void changeListenerCallback (juce::ChangeBroadcaster*) override;
-
     /** The user's zoom: the panel's scale at the window's present size. */
     float getZoom() const noexcept  { return zoom; }
 
     /** Sizes the window for a zoom (brought into range) and remembers it. */
     void setZoom (float newZoom);
 
+    /** True while a zoom the user dragged to waits for the size to settle
+        before it is written (see SaveWhenSettled). */
+    bool zoomWaitsToBeSaved() const noexcept  { return zoomSaver.isTimerRunning(); }
+
     /** The right-click menu: one item per zoom choice, its id the percentage,
         the present zoom ticked. */
     juce::PopupMenu createZoomMenu() const;
 
 private:
-    void createKnob (int index);
-    void createSwitch (int index);
+    /** Refreshes the controls whose values were written since the last look. */
+    void timerCallback() override;
+
+    void createKnob (const PanelLayout::Control&);
+    void createSwitch (const PanelLayout::Control&);
     void createVersionLabel();
     void followZoomOfSize (float scale);
     void saveZoomNow();

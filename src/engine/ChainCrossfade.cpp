@@ -49,10 +49,7 @@ bool ChainCrossfade::isJump (const ChainSettings& from, const ChainSettings& to)
 }
 
 void ChainCrossfade::process (float* channel0, float* channel1, int numSamples,
-                              const ChainSettings& settings,
-                              FilterSection (&sections)[2][numSections],
-                              float (&allpassLastInput)[2], float (&allpassLastOutput)[2],
-                              int64_t& randomSeed) noexcept
+                              const ChainSettings& settings, ChainState& state) noexcept
 {
     // Audio thread: no allocation, no lock, no design; copies of a few
     // hundred bytes and a second kernel run only while a fade is in progress.
@@ -71,7 +68,7 @@ void ChainCrossfade::process (float* channel0, float* channel1, int numSamples,
         {
             if (isJump (playing, settings))
             {
-                startFade (settings, sections, allpassLastInput, allpassLastOutput);
+                startFade (settings, state);
             }
             else
             {
@@ -93,13 +90,11 @@ void ChainCrossfade::process (float* channel0, float* channel1, int numSamples,
             // without smoothing) or gliding ones.
             if (glide.isGliding())
             {
-                glide.process (channel0, channel1, numSamples, settings, sections,
-                               allpassLastInput, allpassLastOutput, randomSeed);
+                glide.process (channel0, channel1, numSamples, settings, state);
             }
             else
             {
-                processBlockFast (channel0, channel1, numSamples, settings, sections,
-                                  allpassLastInput, allpassLastOutput, randomSeed);
+                processBlockFast (channel0, channel1, numSamples, settings, state);
                 glide.countSteadyBlock (numSamples);
             }
 
@@ -108,7 +103,7 @@ void ChainCrossfade::process (float* channel0, float* channel1, int numSamples,
     }
     else if (soundsAlike (settings, leaving))
     {
-        turnFadeRound (sections, allpassLastInput, allpassLastOutput);
+        turnFadeRound (state);
     }
     // Any other change waits for this fade to end.
 
@@ -118,15 +113,14 @@ void ChainCrossfade::process (float* channel0, float* channel1, int numSamples,
 
     for (auto* chain : { &newChain, &oldChain })
     {
-        chain->outputGain = settings.outputGain;
+        chain->inputGain = settings.inputGain;
         chain->allpassCoefficient = settings.allpassCoefficient;
     }
 
     const int fadeFrames = std::min (numSamples, ramp.length() - fadeStep);
 
-    runOldChain (channel0, channel1, numSamples, fadeFrames, oldChain, randomSeed);
-    processBlockFast (channel0, channel1, numSamples, newChain, sections,
-                      allpassLastInput, allpassLastOutput, randomSeed);
+    runOldChain (channel0, channel1, numSamples, fadeFrames, oldChain, state.seed);
+    processBlockFast (channel0, channel1, numSamples, newChain, state);
 
     ramp.mix (oldOutput[0].data(), channel0, channel0, fadeFrames, fadeStep);
 
@@ -150,20 +144,18 @@ bool ChainCrossfade::oldChainIsFinite() const noexcept
     // x − x is 0 for every finite x and NaN otherwise; summed, one test.
     double sum = 0.0;
 
-    for (const auto& channel : leavingSections)
+    for (const auto& channel : leavingState.sections)
         for (const auto& m : channel)
             sum += (m.x1 - m.x1) + (m.x2 - m.x2) + (m.y1 - m.y1) + (m.y2 - m.y2);
 
     for (int c = 0; c < 2; ++c)
-        sum += (double) (leavingAllpassInput[c] - leavingAllpassInput[c])
-             + (double) (leavingAllpassOutput[c] - leavingAllpassOutput[c]);
+        sum += (double) (leavingState.allpassLastInput[c] - leavingState.allpassLastInput[c])
+             + (double) (leavingState.allpassLastOutput[c] - leavingState.allpassLastOutput[c]);
 
     return sum == 0.0;
 }
 
-void ChainCrossfade::startFade (const ChainSettings& settings,
-                                const FilterSection (&sections)[2][numSections],
-                                const float (&allpassLastInput)[2], const float (&allpassLastOutput)[2]) noexcept
+void ChainCrossfade::startFade (const ChainSettings& settings, const ChainState& state) noexcept
 {
     // A glide under way stops where it stands: the chain being left keeps
     // those coefficients, the new one starts on its design.
@@ -176,33 +168,19 @@ void ChainCrossfade::startFade (const ChainSettings& settings,
         glide.stop();
     }
 
-    std::memcpy (leavingSections, sections, sizeof (leavingSections));
-
-    for (int c = 0; c < 2; ++c)
-    {
-        leavingAllpassInput[c] = allpassLastInput[c];
-        leavingAllpassOutput[c] = allpassLastOutput[c];
-    }
-
+    leavingState = state;
     fadeStep = 0;
 }
 
-void ChainCrossfade::turnFadeRound (FilterSection (&sections)[2][numSections],
-                                    float (&allpassLastInput)[2], float (&allpassLastOutput)[2]) noexcept
+void ChainCrossfade::turnFadeRound (ChainState& state) noexcept
 {
     // The chain being left becomes the one faded to: its memories move into
-    // place, and the mix stands where it stood (the ramp is symmetric).
+    // place, and the mix stands where it stood (the ramp is symmetric). The
+    // seed runs on: both chains draw the same values.
     std::swap (playing, leaving);
-
-    for (int c = 0; c < 2; ++c)
-    {
-        for (int s = 0; s < numSections; ++s)
-            std::swap (sections[c][s], leavingSections[c][s]);
-
-        std::swap (allpassLastInput[c], leavingAllpassInput[c]);
-        std::swap (allpassLastOutput[c], leavingAllpassOutput[c]);
-    }
-
+    std::swap (state.sections, leavingState.sections);
+    std::swap (state.allpassLastInput, leavingState.allpassLastInput);
+    std::swap (state.allpassLastOutput, leavingState.allpassLastOutput);
     fadeStep = ramp.length() - fadeStep;
 }
 
@@ -220,8 +198,9 @@ void ChainCrossfade::runOldChain (const float* channel0, const float* channel1, 
         if (stereo)
             std::memcpy (oldOutput[1].data(), channel1, sizeof (float) * (size_t) numSamples);
 
+        leavingState.seed = seed;
         processBlockFast (oldOutput[0].data(), stereo ? oldOutput[1].data() : nullptr, numSamples, oldSettings,
-                          leavingSections, leavingAllpassInput, leavingAllpassOutput, seed);
+                          leavingState);
         return;
     }
 
@@ -230,19 +209,17 @@ void ChainCrossfade::runOldChain (const float* channel0, const float* channel1, 
     // channel runs alone with the draws it gets in a whole-block run:
     // channel 0's from the seed on, channel 1's from 3 · numSamples on.
     std::memcpy (oldOutput[0].data(), channel0, sizeof (float) * (size_t) fadeFrames);
-    auto seed0 = seed;
-    processBlockFast (oldOutput[0].data(), nullptr, fadeFrames, oldSettings,
-                      leavingSections, leavingAllpassInput, leavingAllpassOutput, seed0);
+    leavingState.seed = seed;
+    processBlockFast (oldOutput[0].data(), nullptr, fadeFrames, oldSettings, leavingState);
 
     if (stereo)
     {
-        std::memcpy (leavingSections[0], leavingSections[1], sizeof (leavingSections[0]));
-        leavingAllpassInput[0] = leavingAllpassInput[1];
-        leavingAllpassOutput[0] = leavingAllpassOutput[1];
+        std::memcpy (leavingState.sections[0], leavingState.sections[1], sizeof (leavingState.sections[0]));
+        leavingState.allpassLastInput[0] = leavingState.allpassLastInput[1];
+        leavingState.allpassLastOutput[0] = leavingState.allpassLastOutput[1];
 
         std::memcpy (oldOutput[1].data(), channel1, sizeof (float) * (size_t) fadeFrames);
-        auto seed1 = RandomSequence::advance (seed, 3 * (uint64_t) numSamples);
-        processBlockFast (oldOutput[1].data(), nullptr, fadeFrames, oldSettings,
-                          leavingSections, leavingAllpassInput, leavingAllpassOutput, seed1);
+        leavingState.seed = RandomSequence::advance (seed, 3 * (uint64_t) numSamples);
+        processBlockFast (oldOutput[1].data(), nullptr, fadeFrames, oldSettings, leavingState);
     }
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ChainSettings.h"
+#include "ChainState.h"
 #include "CoefficientGlide.h"
 #include "FadeRamp.h"
-#include "FilterSection.h"
 
 #include <cstdint>
 #include <vector>
@@ -54,13 +54,10 @@ public:
         kernel alone. */
     void settingsMayHaveChanged() noexcept   { mayDiffer = true; }
 
-    /** Runs one block in place (channel1 is nullptr for a mono buffer) with
+    /** Runs one block in place (right is nullptr for a mono buffer) with
         the newest settings; the arguments are those of processBlockFast. */
-    void process (float* channel0, float* channel1, int numSamples,
-                  const ChainSettings& settings,
-                  FilterSection (&sections)[2][numSections],
-                  float (&allpassLastInput)[2], float (&allpassLastOutput)[2],
-                  int64_t& randomSeed) noexcept;
+    void process (float* left, float* right, int numSamples,
+                  const ChainSettings& settings, ChainState& state) noexcept;
 
     /** True while the output is still a mix of two chains. */
     bool isFading() const noexcept   { return fadeStep >= 0; }
@@ -80,11 +77,8 @@ public:
     static bool isJump (const ChainSettings& from, const ChainSettings& to) noexcept;
 
 private:
-    void startFade (const ChainSettings& settings,
-                    const FilterSection (&sections)[2][numSections],
-                    const float (&allpassLastInput)[2], const float (&allpassLastOutput)[2]) noexcept;
-    void turnFadeRound (FilterSection (&sections)[2][numSections],
-                        float (&allpassLastInput)[2], float (&allpassLastOutput)[2]) noexcept;
+    void startFade (const ChainSettings& settings, const ChainState& state) noexcept;
+    void turnFadeRound (ChainState& state) noexcept;
     bool oldChainIsFinite() const noexcept;
     void runOldChain (const float* channel0, const float* channel1, int numSamples, int fadeFrames,
                       const ChainSettings& oldSettings, int64_t seed) noexcept;
@@ -99,8 +93,8 @@ private:
     bool mayDiffer = true;   // the settings may differ from `playing`
     int fadeStep = -1;   // samples into the running fade; -1: none
 
-    // The chain being left: its memories, its output for the block.
-    FilterSection leavingSections[2][numSections] {};
-    float leavingAllpassInput[2] {}, leavingAllpassOutput[2] {};
+    // The chain being left: its memories (its seed is the new chain's), its
+    // output for the block.
+    ChainState leavingState;
     std::vector<float> oldOutput[2];
 };

@@ -8,7 +8,7 @@
 
 /** Everything the audio callback needs from one coefficient update: the
     coefficients of the sections (the same for both channels), the sections
-    their switches let in, bypass, the head gain and the all-pass coefficient.
+    their switches let in, bypass, the input gain and the all-pass coefficient.
     A plain value type, so a complete set can be handed from the updating
     thread to the audio thread in one piece.
 */
@@ -16,7 +16,7 @@ struct ChainSettings
 {
     BiquadCoefficients sections[numSections];
 
-    float outputGain = 1.0f;
+    float inputGain = 1.0f;   ///< linear factor at the head of the chain, from the parameter "Outgain"
     float allpassCoefficient = 0.0f;
 
     bool bypassed = false;

@@ -14,11 +14,11 @@ BiquadCoefficients designSection (int section, const ParameterValues& v, float s
     return SectionTable::rows[section].design (v, (double) sampleRate);
 }
 
-float designOutputGain (const ParameterValues& v)
+float designInputGain (const ParameterValues& v)
 {
     // 10^(dB / 20), with the decibels' start and span divided by 20 first.
-    const auto& m = entries[outgain].mapping;
-    return (float) std::pow (10.0, m.span / 20.0 * v[outgain] + m.start / 20.0);
+    const auto& m = entries[inputGain].mapping;
+    return (float) std::pow (10.0, m.span / 20.0 * v[inputGain] + m.start / 20.0);
 }
 
 void designSwitches (const ParameterValues& v, ChainSettings& s)
@@ -42,7 +42,7 @@ ChainSettings designChain (const ParameterValues& v, float sampleRate)
     for (int section = 0; section < numSections; ++section)
         s.sections[section] = designSection (section, v, sampleRate);
 
-    s.outputGain = designOutputGain (v);
+    s.inputGain = designInputGain (v);
     designSwitches (v, s);
     return s;
 }

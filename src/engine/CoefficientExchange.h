@@ -27,7 +27,7 @@ namespace ExchangeCheck
             for (const double* d : { &c.b0, &c.b1, &c.b2, &c.a1, &c.a2 })
                 mix (d, sizeof (double));
 
-        mix (&s.outputGain, sizeof (float));
+        mix (&s.inputGain, sizeof (float));
         mix (&s.allpassCoefficient, sizeof (float));
 
         mix (&s.switchedIn, sizeof (SectionMask));
@@ -105,7 +105,7 @@ private:
             d.b0 = c.b0; d.b1 = c.b1; d.b2 = c.b2; d.a1 = c.a1; d.a2 = c.a2;
         }
 
-        dest.outputGain = source.outputGain;
+        dest.inputGain = source.inputGain;
         dest.allpassCoefficient = source.allpassCoefficient;
         dest.bypassed = source.bypassed;
         dest.switchedIn = source.switchedIn;

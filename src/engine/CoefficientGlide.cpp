@@ -92,11 +92,8 @@ void CoefficientGlide::aimOver (int n, bool eachAtItsOwnTime) noexcept
     }
 }
 
-void CoefficientGlide::process (float* channel0, float* channel1, int numSamples,
-                                const ChainSettings& settings,
-                                FilterSection (&sections)[2][numSections],
-                                float (&allpassLastInput)[2], float (&allpassLastOutput)[2],
-                                int64_t& randomSeed) noexcept
+void CoefficientGlide::process (float* left, float* right, int numSamples,
+                                const ChainSettings& settings, ChainState& state) noexcept
 {
     // Audio thread: a few dozen divisions besides the kernel; no design,
     // allocation or lock.
@@ -116,8 +113,7 @@ void CoefficientGlide::process (float* channel0, float* channel1, int numSamples
     else if (landingLeft <= numSamples)
         aimOver (numSamples);                    // exactly onto the target at the block's end
 
-    processBlockGliding (channel0, channel1, numSamples, settings, ramp, sections,
-                         allpassLastInput, allpassLastOutput, randomSeed);
+    processBlockGliding (left, right, numSamples, settings, ramp, state);
 
     timing.advance (numSamples);
 

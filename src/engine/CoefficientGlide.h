@@ -2,7 +2,7 @@
 
 #include "ChainSettings.h"
 #include "CoefficientRamp.h"
-#include "FilterSection.h"
+#include "ChainState.h"
 #include "GlideTiming.h"
 
 #include <cstdint>
@@ -72,13 +72,10 @@ public:
     void countSteadyBlock (int numSamples) noexcept;
 
     /** Runs one block of the glide (the arguments of processBlockFast;
-        `settings` gives the switches, head gain and all-pass, the glide the
+        `settings` gives the switches, input gain and all-pass, the glide the
         coefficients). */
-    void process (float* channel0, float* channel1, int numSamples,
-                  const ChainSettings& settings,
-                  FilterSection (&sections)[2][numSections],
-                  float (&allpassLastInput)[2], float (&allpassLastOutput)[2],
-                  int64_t& randomSeed) noexcept;
+    void process (float* left, float* right, int numSamples,
+                  const ChainSettings& settings, ChainState& state) noexcept;
 
 private:
     /** Per-sample steps that would take every section from where it stands

@@ -143,8 +143,8 @@ private:
             latestSettings.sections[s] = designSection (s, designedValues, r);
         }
 
-        if ((changed & parameterBit (ParameterTable::outgain)) != 0)
-            latestSettings.outputGain = designOutputGain (designedValues);
+        if ((changed & parameterBit (ParameterTable::inputGain)) != 0)
+            latestSettings.inputGain = designInputGain (designedValues);
 
         if ((changed & switchParameters) != 0)
             designSwitches (designedValues, latestSettings);

@@ -186,8 +186,6 @@ bool isKernelPathAvailable (KernelPath path) noexcept
         case KernelPath::portable:  return true;
        #if LUMARIN_X86_KERNELS
         case KernelPath::sse2:      return true;
-       #endif
-       #if LUMARIN_X86_KERNELS
         case KernelPath::avx:       return cpuHasAvx;
         case KernelPath::avx512:    return cpuHasAvx512;
        #endif
@@ -199,8 +197,6 @@ KernelPath automaticKernelPath() noexcept
 {
    #if LUMARIN_X86_KERNELS
     return cpuHasAvx512 ? KernelPath::avx512 : cpuHasAvx ? KernelPath::avx : KernelPath::sse2;
-   #elif LUMARIN_X86_KERNELS
-    return KernelPath::sse2;
    #else
     return KernelPath::portable;
    #endif
@@ -208,17 +204,17 @@ KernelPath automaticKernelPath() noexcept
 
 namespace
 {
-    void runOn (KernelPath path, float* channel0, float* channel1, int numSamples,
-                const ChainSettings& settings, CoefficientRamp* ramp,
-                FilterSection (&sections)[2][numSections],
-                float (&allpassLastInput)[2], float (&allpassLastOutput)[2],
-                int64_t& randomSeed) noexcept
+    void runOn (KernelPath path, float* left, float* right, int numSamples,
+                const ChainSettings& settings, CoefficientRamp* ramp, ChainState& state) noexcept
     {
         if (numSamples <= 0)
             return;
 
         const ActiveSections active = findActiveSections (settings);
-        const SectionAccess access { settings, sections, active, channel1 != nullptr, ramp };
+        const SectionAccess access { settings, state.sections, active, right != nullptr, ramp };
+        auto& allpassLastInput = state.allpassLastInput;
+        auto& allpassLastOutput = state.allpassLastOutput;
+        auto& randomSeed = state.seed;
 
         if (path == KernelPath::automatic || ! isKernelPathAvailable (path))
             path = automaticKernelPath();
@@ -227,62 +223,42 @@ namespace
         {
            #if LUMARIN_X86_KERNELS
             case KernelPath::avx512:
-                Avx512Kernel::run (access, channel0, channel1, numSamples, allpassLastInput, allpassLastOutput, randomSeed);
+                Avx512Kernel::run (access, left, right, numSamples, allpassLastInput, allpassLastOutput, randomSeed);
                 break;
             case KernelPath::avx:
-                AvxKernel::run (access, channel0, channel1, numSamples, allpassLastInput, allpassLastOutput, randomSeed);
+                AvxKernel::run (access, left, right, numSamples, allpassLastInput, allpassLastOutput, randomSeed);
                 break;
-           #endif
-           #if LUMARIN_X86_KERNELS
             case KernelPath::sse2:
-                Sse2Kernel::run (access, channel0, channel1, numSamples, allpassLastInput, allpassLastOutput, randomSeed);
+                Sse2Kernel::run (access, left, right, numSamples, allpassLastInput, allpassLastOutput, randomSeed);
                 break;
            #endif
             default:
-                PortableKernel::run (access, channel0, channel1, numSamples, allpassLastInput, allpassLastOutput, randomSeed);
+                PortableKernel::run (access, left, right, numSamples, allpassLastInput, allpassLastOutput, randomSeed);
                 break;
         }
     }
 }
 
-void processBlockFastOn (KernelPath path,
-                         float* channel0, float* channel1, int numSamples,
-                         const ChainSettings& settings,
-                         FilterSection (&sections)[2][numSections],
-                         float (&allpassLastInput)[2], float (&allpassLastOutput)[2],
-                         int64_t& randomSeed) noexcept
+void processBlockFastOn (KernelPath path, float* left, float* right, int numSamples,
+                         const ChainSettings& settings, ChainState& state) noexcept
 {
-    runOn (path, channel0, channel1, numSamples, settings, nullptr, sections,
-           allpassLastInput, allpassLastOutput, randomSeed);
+    runOn (path, left, right, numSamples, settings, nullptr, state);
 }
 
-void processBlockGlidingOn (KernelPath path,
-                            float* channel0, float* channel1, int numSamples,
-                            const ChainSettings& settings, CoefficientRamp& ramp,
-                            FilterSection (&sections)[2][numSections],
-                            float (&allpassLastInput)[2], float (&allpassLastOutput)[2],
-                            int64_t& randomSeed) noexcept
+void processBlockGlidingOn (KernelPath path, float* left, float* right, int numSamples,
+                            const ChainSettings& settings, CoefficientRamp& ramp, ChainState& state) noexcept
 {
-    runOn (path, channel0, channel1, numSamples, settings, &ramp, sections,
-           allpassLastInput, allpassLastOutput, randomSeed);
+    runOn (path, left, right, numSamples, settings, &ramp, state);
 }
 
-void processBlockGliding (float* channel0, float* channel1, int numSamples,
-                          const ChainSettings& settings, CoefficientRamp& ramp,
-                          FilterSection (&sections)[2][numSections],
-                          float (&allpassLastInput)[2], float (&allpassLastOutput)[2],
-                          int64_t& randomSeed) noexcept
+void processBlockGliding (float* left, float* right, int numSamples,
+                          const ChainSettings& settings, CoefficientRamp& ramp, ChainState& state) noexcept
 {
-    runOn (KernelPath::automatic, channel0, channel1, numSamples, settings, &ramp, sections,
-           allpassLastInput, allpassLastOutput, randomSeed);
+    runOn (KernelPath::automatic, left, right, numSamples, settings, &ramp, state);
 }
 
-void processBlockFast (float* channel0, float* channel1, int numSamples,
-                       const ChainSettings& settings,
-                       FilterSection (&sections)[2][numSections],
-                       float (&allpassLastInput)[2], float (&allpassLastOutput)[2],
-                       int64_t& randomSeed) noexcept
+void processBlockFast (float* left, float* right, int numSamples,
+                       const ChainSettings& settings, ChainState& state) noexcept
 {
-    processBlockFastOn (KernelPath::automatic, channel0, channel1, numSamples, settings, sections,
-                        allpassLastInput, allpassLastOutput, randomSeed);
+    processBlockFastOn (KernelPath::automatic, left, right, numSamples, settings, state);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ChainSettings.h"
+#include "ChainState.h"
 #include "CoefficientRamp.h"
-#include "FilterSection.h"
 
 #include <cstdint>
 
@@ -19,9 +19,9 @@ enum class KernelPath
 
 /** Runs the audio callback's chain over one block, in place, with results
     bit-identical to processBlockReference (same arguments, same meaning):
-    the same output samples, section memories, all-pass memories and final
-    seed, for every switch combination, bypass, mono or stereo and any block
-    length.
+    the same output samples and the same state after (section memories,
+    all-pass memories and seed), for every switch combination, bypass, mono
+    or stereo and any block length.
 
     How: the block's random draws are produced ahead in chunks by interleaved
     generator streams (channel 1's stream starts 3·N draws on); the two
@@ -39,20 +39,13 @@ enum class KernelPath
     data (apart from the CPU's own cost for subnormal operands, which this
     function does not flush).
 */
-void processBlockFast (float* channel0, float* channel1, int numSamples,
-                       const ChainSettings& settings,
-                       FilterSection (&sections)[2][numSections],
-                       float (&allpassLastInput)[2], float (&allpassLastOutput)[2],
-                       int64_t& randomSeed) noexcept;
+void processBlockFast (float* left, float* right, int numSamples,
+                       const ChainSettings& settings, ChainState& state) noexcept;
 
 /** processBlockFast on a chosen path, so tests and benchmarks can cover each
     one. A path this build or CPU cannot run falls back to the automatic one. */
-void processBlockFastOn (KernelPath path,
-                         float* channel0, float* channel1, int numSamples,
-                         const ChainSettings& settings,
-                         FilterSection (&sections)[2][numSections],
-                         float (&allpassLastInput)[2], float (&allpassLastOutput)[2],
-                         int64_t& randomSeed) noexcept;
+void processBlockFastOn (KernelPath path, float* left, float* right, int numSamples,
+                         const ChainSettings& settings, ChainState& state) noexcept;
 
 /** processBlockFast with the running sections' coefficients moving every
     sample as `ramp` says (CoefficientRamp), for a knob that glides: the
@@ -60,19 +53,12 @@ void processBlockFastOn (KernelPath path,
     and the positions are left where the block's last sample had them.
     Bit-identical to the reference chain run with the same ramp, with the
     same guarantees for the audio thread. */
-void processBlockGliding (float* channel0, float* channel1, int numSamples,
-                          const ChainSettings& settings, CoefficientRamp& ramp,
-                          FilterSection (&sections)[2][numSections],
-                          float (&allpassLastInput)[2], float (&allpassLastOutput)[2],
-                          int64_t& randomSeed) noexcept;
+void processBlockGliding (float* left, float* right, int numSamples,
+                          const ChainSettings& settings, CoefficientRamp& ramp, ChainState& state) noexcept;
 
 /** processBlockGliding on a chosen path, for tests and benchmarks. */
-void processBlockGlidingOn (KernelPath path,
-                            float* channel0, float* channel1, int numSamples,
-                            const ChainSettings& settings, CoefficientRamp& ramp,
-                            FilterSection (&sections)[2][numSections],
-                            float (&allpassLastInput)[2], float (&allpassLastOutput)[2],
-                            int64_t& randomSeed) noexcept;
+void processBlockGlidingOn (KernelPath path, float* left, float* right, int numSamples,
+                            const ChainSettings& settings, CoefficientRamp& ramp, ChainState& state) noexcept;
 
 /** True when this build and the running CPU (and operating system) run the
     path. The portable path is always built; the x86 paths only on x86-64 and

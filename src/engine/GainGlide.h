@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-/** The head gain (Outgain) gliding to a new value, sample by sample,
+/** The input gain (Outgain) gliding to a new value, sample by sample,
     instead of stepping at the block's edge.
 
     A new target starts a straight ramp from the gain the last sample had to
@@ -14,10 +14,10 @@
     its own speed), at least `glideMilliseconds`; a target arriving during a
     glide restarts it from where it stands, so the gain never jumps. The last
     step lands on the target exactly, after which the gain is steady and the
-    block uses it as the chain's head gain, as without gliding.
+    block uses it as the chain's input gain, as without gliding.
 
     While gliding, apply() multiplies the input by the per-sample gains and
-    the chain runs with a head gain of exactly 1: s · g in single precision,
+    the chain runs with an input gain of exactly 1: s · g in single precision,
     times 1, is s · g, so the chain computes the head stage's definition
     (x = s · gain, in single) with the gain of each sample.
 
@@ -37,7 +37,7 @@ public:
         hasPlayed = false;
     }
 
-    /** The newest head gain, for the block of blockSize frames about to
+    /** The newest input gain, for the block of blockSize frames about to
         run: starts a glide when it differs from where the gain is heading.
         The first target after prepare() is taken at once. */
     void setTarget (float target, int blockSize) noexcept
@@ -63,9 +63,6 @@ public:
 
     /** True when the gain stands at the target: no glide this block. */
     bool isSteady() const noexcept   { return step >= length; }
-
-    /** The gain the last sample had (the target once steady). */
-    float currentGain() const noexcept   { return current; }
 
     /** Multiplies each sample of the block (both channels alike) by the
         gliding gain and moves the glide on by numSamples. */

@@ -13,7 +13,7 @@
     A glide re-aimed at every new value over twice the interval follows an
     automation of steady speed at that speed, with no step in speed at any
     block's edge, whatever the block size. Shared by the coefficients' glide
-    and the head gain's; plain counting, for the audio thread.
+    and the input gain's; plain counting, for the audio thread.
 */
 class GlideTiming
 {

@@ -21,20 +21,20 @@ namespace
     inline std::uint64_t nonFiniteBits (float x) noexcept   { return nonFiniteBits ((double) x); }
 }
 
-void clearNonFiniteMemories (SectionChains& chains, float (&allpassLastInput)[2], float (&allpassLastOutput)[2]) noexcept
+void clearNonFiniteMemories (ChainState& state) noexcept
 {
-    // One NaN or infinity in the input would otherwise stay in a recursive
-    // memory for ever; clearing it lets the output recover by the next block.
-    // Input near the float limit leaves the 64-bit memories finite but far
-    // beyond what a float output can carry, and they take many blocks to
-    // decay: a non-finite all-pass memory (it stays so once any output
-    // sample was not finite) clears the whole channel.
-    // The usual case, every memory finite, is one branch-free pass.
+    // Why a bad output clears the whole channel: input near the float limit
+    // leaves the 64-bit memories finite but far beyond what a float output
+    // can carry, and they would take many blocks to decay; a non-finite
+    // all-pass memory (it stays so once any output sample was not finite)
+    // marks that case.
     // The records are nothing but doubles; read as one array, the compiler
     // takes them two or more at a time.
     static_assert (std::is_standard_layout_v<FilterSection>
-                   && sizeof (SectionChains) == 2 * numSections * 4 * sizeof (double));
-    const auto* memories = reinterpret_cast<const double*> (chains.sections);
+                   && sizeof (state.sections) == 2 * numSections * 4 * sizeof (double));
+    const auto* memories = reinterpret_cast<const double*> (state.sections);
+    auto& allpassLastInput = state.allpassLastInput;
+    auto& allpassLastOutput = state.allpassLastOutput;
 
     std::uint64_t nonFinite = 0;
 
@@ -52,7 +52,7 @@ void clearNonFiniteMemories (SectionChains& chains, float (&allpassLastInput)[2]
         const bool outputWentBad = ! (std::isfinite (allpassLastInput[channel])
                                         && std::isfinite (allpassLastOutput[channel]));
 
-        for (auto& section : chains.sections[channel])
+        for (auto& section : state.sections[channel])
         {
             if (outputWentBad || ! (std::isfinite (section.x1) && std::isfinite (section.x2)
                                      && std::isfinite (section.y1) && std::isfinite (section.y2)))

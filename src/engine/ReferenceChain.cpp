@@ -20,7 +20,7 @@ namespace
 
     /** One channel; with a ramp, the running sections' coefficients start
         at `coefficients` and move by the ramp's steps before each sample. */
-    void processChannel (float* samples, int numSamples, const ChainSettings& settings, const float* headGains,
+    void processChannel (float* samples, int numSamples, const ChainSettings& settings, const float* inputGains,
                          BiquadCoefficients (&coefficients)[numSections], const CoefficientRamp* ramp,
                          FilterSection (&sections)[numSections],
                          float& allpassLastInput, float& allpassLastOutput, int64_t& seed) noexcept
@@ -29,7 +29,7 @@ namespace
 
         for (int i = 0; i < numSamples; ++i)
         {
-            double x = (double) (samples[i] * (headGains != nullptr ? headGains[i] : settings.outputGain));
+            double x = (double) (samples[i] * (inputGains != nullptr ? inputGains[i] : settings.inputGain));
 
             const double r1 = RandomSequence::nextDouble (seed);
             const double r2 = RandomSequence::nextDouble (seed);
@@ -59,29 +59,16 @@ namespace
     }
 }
 
-void processBlockReference (float* channel0, float* channel1, int numSamples,
-                            const ChainSettings& settings,
-                            FilterSection (&sections)[2][numSections],
-                            float (&allpassLastInput)[2], float (&allpassLastOutput)[2],
-                            int64_t& randomSeed)
-{
-    processBlockReference (channel0, channel1, numSamples, settings, nullptr,
-                           sections, allpassLastInput, allpassLastOutput, randomSeed);
-}
-
 namespace
 {
-    void runChannels (float* channel0, float* channel1, int numSamples,
-                      const ChainSettings& settings, const float* headGains, CoefficientRamp* ramp,
-                      FilterSection (&sections)[2][numSections],
-                      float (&allpassLastInput)[2], float (&allpassLastOutput)[2],
-                      int64_t& randomSeed) noexcept
+    void runChannels (float* left, float* right, int numSamples, const ChainSettings& settings,
+                      const float* inputGains, CoefficientRamp* ramp, ChainState& state) noexcept
     {
         if (numSamples <= 0)
             return;
 
         // Both channels start from the same coefficients; the ramp keeps
-        // where channel 0's run left them (channel 1's ends at the same).
+        // where the left channel's run left them (the right's ends at the same).
         BiquadCoefficients coefficients[numSections];
 
         for (int s = 0; s < numSections; ++s)
@@ -89,34 +76,32 @@ namespace
 
         BiquadCoefficients channelCoefficients[numSections];
         std::copy (std::begin (coefficients), std::end (coefficients), channelCoefficients);
-        processChannel (channel0, numSamples, settings, headGains, channelCoefficients, ramp, sections[0],
-                        allpassLastInput[0], allpassLastOutput[0], randomSeed);
+        processChannel (left, numSamples, settings, inputGains, channelCoefficients, ramp, state.sections[0],
+                        state.allpassLastInput[0], state.allpassLastOutput[0], state.seed);
 
         if (ramp != nullptr)
             std::copy (std::begin (channelCoefficients), std::end (channelCoefficients), ramp->position);
 
-        if (channel1 != nullptr)
-            processChannel (channel1, numSamples, settings, headGains, coefficients, ramp, sections[1],
-                            allpassLastInput[1], allpassLastOutput[1], randomSeed);
+        if (right != nullptr)
+            processChannel (right, numSamples, settings, inputGains, coefficients, ramp, state.sections[1],
+                            state.allpassLastInput[1], state.allpassLastOutput[1], state.seed);
     }
 }
 
-void processBlockReference (float* channel0, float* channel1, int numSamples,
-                            const ChainSettings& settings, const float* headGains,
-                            FilterSection (&sections)[2][numSections],
-                            float (&allpassLastInput)[2], float (&allpassLastOutput)[2],
-                            int64_t& randomSeed)
+void processBlockReference (float* left, float* right, int numSamples,
+                            const ChainSettings& settings, ChainState& state)
 {
-    runChannels (channel0, channel1, numSamples, settings, headGains, nullptr, sections,
-                 allpassLastInput, allpassLastOutput, randomSeed);
+    runChannels (left, right, numSamples, settings, nullptr, nullptr, state);
 }
 
-void processBlockReference (float* channel0, float* channel1, int numSamples,
-                            const ChainSettings& settings, CoefficientRamp& ramp,
-                            FilterSection (&sections)[2][numSections],
-                            float (&allpassLastInput)[2], float (&allpassLastOutput)[2],
-                            int64_t& randomSeed)
+void processBlockReference (float* left, float* right, int numSamples,
+                            const ChainSettings& settings, const float* inputGains, ChainState& state)
 {
-    runChannels (channel0, channel1, numSamples, settings, nullptr, &ramp, sections,
-                 allpassLastInput, allpassLastOutput, randomSeed);
+    runChannels (left, right, numSamples, settings, inputGains, nullptr, state);
+}
+
+void processBlockReference (float* left, float* right, int numSamples,
+                            const ChainSettings& settings, CoefficientRamp& ramp, ChainState& state)
+{
+    runChannels (left, right, numSamples, settings, nullptr, &ramp, state);
 }

@@ -37,7 +37,6 @@ constexpr ParameterMask parameterBits (Indices... indices) noexcept { return (pa
 struct SectionEntry
 {
     SectionIndex place;             ///< its place in the chain (the row's own index)
-    const char* name;
     SectionDesign design;           ///< its coefficients from the parameter values
     ParameterMask reads;            ///< the parameters the design reads
     ParameterMask switches;         ///< the switches that must all be on for it to run
@@ -53,15 +52,15 @@ namespace SectionTable
 
     constexpr SectionEntry rows[numSections] =
     {
-        { highPassSection,    "highPass",    designHighPassSection,    parameterBits (highpassFreq),                      parameterBits (lphpIn, lowcutIn)  },
-        { lowShelfSection,    "lowShelf",    designLowShelfSection,    parameterBits (lowFreq, lowGain),                  parameterBits (lfIn)              },
-        { lowBellSection,     "lowBell",     designLowBellSection,     parameterBits (lowFreq, lowGain),                  parameterBits (lfIn)              },
-        { lowPassSection,     "lowPass",     designLowPassSection,     parameterBits (lowpassFreq),                       parameterBits (lphpIn, highcutIn) },
-        { highShelfSection,   "highShelf",   designHighShelfSection,   parameterBits (highFreq, highGain),                parameterBits (hfIn)              },
-        { highBellSection,    "highBell",    designHighBellSection,    parameterBits (highFreq, highGain),                parameterBits (hfIn)              },
-        { lowMidBellSection,  "lowMidBell",  designLowMidBellSection,  parameterBits (lowMidFreq, lowMidGain, lowMidQ),   parameterBits (lmfIn)             },
-        { midBellSection,     "midBell",     designMidBellSection,     parameterBits (midFreq, midGain, midQ),            parameterBits (mfIn)              },
-        { highMidBellSection, "highMidBell", designHighMidBellSection, parameterBits (highMidFreq, highMidGain, highMidQ), parameterBits (hmfIn)             },
+        { highPassSection,    designHighPassSection,    parameterBits (highpassFreq),                      parameterBits (lphpIn, lowcutIn)  },
+        { lowShelfSection,    designLowShelfSection,    parameterBits (lowFreq, lowGain),                  parameterBits (lfIn)              },
+        { lowBellSection,     designLowBellSection,     parameterBits (lowFreq, lowGain),                  parameterBits (lfIn)              },
+        { lowPassSection,     designLowPassSection,     parameterBits (lowpassFreq),                       parameterBits (lphpIn, highcutIn) },
+        { highShelfSection,   designHighShelfSection,   parameterBits (highFreq, highGain),                parameterBits (hfIn)              },
+        { highBellSection,    designHighBellSection,    parameterBits (highFreq, highGain),                parameterBits (hfIn)              },
+        { lowMidBellSection,  designLowMidBellSection,  parameterBits (lowMidFreq, lowMidGain, lowMidQ),   parameterBits (lmfIn)             },
+        { midBellSection,     designMidBellSection,     parameterBits (midFreq, midGain, midQ),            parameterBits (mfIn)              },
+        { highMidBellSection, designHighMidBellSection, parameterBits (highMidFreq, highMidGain, highMidQ), parameterBits (hmfIn)             },
     };
 
     constexpr bool rowsInPlace() noexcept

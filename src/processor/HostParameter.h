@@ -20,8 +20,8 @@ class OstrelEqAudioProcessor;
     exactly 1 counts as on.
 
     It is the door to the processor's store and holds no value of its own:
-    getValue reads the stored value, setValue stores the new one and runs the
-    coefficient update and the change broadcast. Every write takes this path,
+    getValue reads the stored value, setValue stores the new one, marks it
+    for the panel and runs the coefficient update. Every write takes this path,
     whoever makes it: a host through the framework's wrapper, the editor's
     controls, and the processor's indexed and by-name operations, which
     forward here. A value is stored as it comes (64-bit, never clamped); it

@@ -1,7 +1,5 @@
 #include "OstrelEqAudioProcessor.h"
 
-#include "engine/EqualiserKernel.h"
-#include "engine/NonFiniteMemories.h"
 #include "HostParameter.h"
 #include "ParameterText.h"
 #include "SavedState.h"
@@ -13,13 +11,9 @@ OstrelEqAudioProcessor::OstrelEqAudioProcessor()
                                 .withInput  ("Input",  juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
-    random.setSeedRandomly();
-    active.outputGain = 1.0f;
-
-    chains = std::make_unique<SectionChains>();
-
-    // Until prepareToPlay sets the host's rate: the defaults' rate.
-    headGainGlide.prepare (44100.0);
+    juce::Random generator;
+    generator.setSeedRandomly();
+    equaliser.setSeed (generator.getSeed());
 
     // The door to the values, in index order: hosts, the editor and the
     // indexed operations below all read and write through these objects.
@@ -27,10 +21,7 @@ OstrelEqAudioProcessor::OstrelEqAudioProcessor()
         addParameter (new HostParameter (*this, i));
 }
 
-OstrelEqAudioProcessor::~OstrelEqAudioProcessor()
-{
-    chains.reset();
-}
+OstrelEqAudioProcessor::~OstrelEqAudioProcessor() = default;
 
 //==============================================================================
 const juce::String OstrelEqAudioProcessor::getName() const   { return "Lumarin"; }
@@ -68,50 +59,36 @@ juce::int32 OstrelEqAudioProcessor::getAAXPluginIDForMainBusConfig (const juce::
 //==============================================================================
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
-int OstrelEqAudioProcessor::getNumParameters()
-{
-    return ParameterTable::numParameters;
-}
+int OstrelEqAudioProcessor::getNumParameters()  { return ParameterTable::numParameters; }
 
 const juce::String OstrelEqAudioProcessor::getParameterName (int index)
 {
-    if (! juce::isPositiveAndBelow (index, ParameterTable::numParameters))
-        return {};
-
-    return ParameterTable::entries[index].name;
+    return parameterAt (index) != nullptr ? juce::String (ParameterTable::entries[index].name) : juce::String();
 }
 
 float OstrelEqAudioProcessor::getParameter (int index)
 {
-    if (! juce::isPositiveAndBelow (index, ParameterTable::numParameters))
-        return 0.0f;
-
-    return getParameters()[index]->getValue();
+    auto* parameter = parameterAt (index);
+    return parameter != nullptr ? parameter->getValue() : 0.0f;
 }
 
 float OstrelEqAudioProcessor::getParameterDefaultValue (int index)
 {
-    if (! juce::isPositiveAndBelow (index, ParameterTable::numParameters))
-        return 0.0f;
-
-    return getParameters()[index]->getDefaultValue();
+    auto* parameter = parameterAt (index);
+    return parameter != nullptr ? parameter->getDefaultValue() : 0.0f;
 }
 
 void OstrelEqAudioProcessor::setParameter (int index, float newValue)
 {
     // Hosts send no index past the table, and nothing may grow the set.
-    if (! juce::isPositiveAndBelow (index, ParameterTable::numParameters))
-        return;
-
-    getParameters()[index]->setValue (newValue);
+    if (auto* parameter = parameterAt (index))
+        parameter->setValue (newValue);
 }
 
 const juce::String OstrelEqAudioProcessor::getParameterText (int index)
 {
-    if (! juce::isPositiveAndBelow (index, ParameterTable::numParameters))
-        return parameterText ({}, 0.0);
-
-    return getParameters()[index]->getCurrentValueAsText();
+    auto* parameter = parameterAt (index);
+    return parameter != nullptr ? parameter->getCurrentValueAsText() : parameterText ({}, 0.0);
 }
 
 const juce::String OstrelEqAudioProcessor::getInputChannelName (int channelIndex) const   { return juce::String (channelIndex + 1); }
@@ -138,24 +115,24 @@ int OstrelEqAudioProcessor::getParameterIndexByName (const juce::String& name)
     return ParameterTable::indexOf (name.toRawUTF8());
 }
 
+juce::AudioProcessorParameter* OstrelEqAudioProcessor::parameterAt (int index) const
+{
+    return juce::isPositiveAndBelow (index, ParameterTable::numParameters) ? getParameters()[index] : nullptr;
+}
+
 void OstrelEqAudioProcessor::writeValue (int index, double value)
 {
     // The live values are the current program's: its slot is written when
     // another program is selected, so a change is one store here.
     parameters.set (index, value);
     noteChanged (1u << index);
-    redesignAndBroadcast();
+    redesign();
 }
 
 void OstrelEqAudioProcessor::noteChanged (std::uint32_t changedBits) noexcept
 {
     updater.noteChanged (changedBits);
     unshownChanges.fetch_or (changedBits & allParameters);
-}
-
-std::uint32_t OstrelEqAudioProcessor::takeUnshownChanges() noexcept
-{
-    return unshownChanges.exchange (0);
 }
 
 //==============================================================================
@@ -167,16 +144,14 @@ void OstrelEqAudioProcessor::setCurrentProgram (int index)
     if (! juce::isPositiveAndBelow (index, ProgramBank::numHostPrograms))
         return;
 
-    // Another program replaces every value the panel shows: marked once the
-    // switch is made, before the broadcast that makes the panel look.
+    // Another program replaces every value the panel shows.
     const bool another = index != programs.current();
     programs.request (index);
 
     if (another)
         unshownChanges.fetch_or (allParameters);
 
-    redesignAndBroadcast();
-    sendChangeMessage();
+    redesign();
     announceValuesToLv2Host();
 }
 
@@ -186,10 +161,8 @@ const juce::String OstrelEqAudioProcessor::getProgramName (int index)
         return {};
 
     // Hosts list programs by name; an unnamed slot still needs one there.
-    if (programs.name (index).isEmpty())
-        return "Program " + juce::String (index + 1);
-
-    return programs.name (index);
+    const auto name = programs.name (index);
+    return name.isNotEmpty() ? name : "Program " + juce::String (index + 1);
 }
 
 void OstrelEqAudioProcessor::changeProgramName (int index, const juce::String& newName)
@@ -207,7 +180,7 @@ void OstrelEqAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     const int program = programs.current();
 
     if (programs.release())
-        redesignAndBroadcast();
+        redesign();
 
     destData.reset();
     copyXmlToBinary (*SavedState::createElement (values, program), destData);
@@ -234,7 +207,7 @@ void OstrelEqAudioProcessor::setStateInformation (const void* data, int sizeInBy
 
     noteChanged (allParameters | CoefficientUpdater::valuesReplaced);
     programs.release();
-    redesignAndBroadcast();
+    redesign();
     announceValuesToLv2Host();
 }
 
@@ -258,26 +231,20 @@ void OstrelEqAudioProcessor::announceValuesToLv2Host()
 }
 
 //==============================================================================
-float OstrelEqAudioProcessor::getDesignSampleRate() const
-{
-    return updater.getSampleRate();
-}
-
 void OstrelEqAudioProcessor::setRandomSeed (juce::int64 seed)
 {
-    random.setSeed (seed);
+    equaliser.setSeed (seed);
 }
 
 void OstrelEqAudioProcessor::updateFilters (float newSampleRate)
 {
     updater.setSampleRate (newSampleRate);
-    redesignAndBroadcast();
+    redesign();
 }
 
-void OstrelEqAudioProcessor::redesignAndBroadcast()
+void OstrelEqAudioProcessor::redesign()
 {
     updater.update (parameters);
-    sendChangeMessage();
 }
 
 ChainSettings OstrelEqAudioProcessor::getLatestSettings()
@@ -289,18 +256,7 @@ ChainSettings OstrelEqAudioProcessor::getLatestSettings()
 void OstrelEqAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
 {
     updateFilters ((float) newSampleRate);
-
-    for (int channel = 0; channel < 2; ++channel)
-    {
-        allpassLastInput[channel] = 0.0f;
-        allpassLastOutput[channel] = 0.0f;
-    }
-
-    // A new start: no fade or glide carries over; the first block takes the
-    // settings as they are.
-    crossfade.prepare (newSampleRate, maximumExpectedSamplesPerBlock);
-    headGainGlide.prepare (newSampleRate);
-    hostBypass.prepare (newSampleRate);
+    equaliser.prepare (newSampleRate, maximumExpectedSamplesPerBlock);
 
     // The LV2 wrapper prepares a new instance as soon as it is listening:
     // the host's controls then start from the values, not from nothing.
@@ -309,72 +265,28 @@ void OstrelEqAudioProcessor::prepareToPlay (double newSampleRate, int maximumExp
 
 void OstrelEqAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    // Runs on the audio thread. Guarantees: no allocation, no lock, no system
-    // call, no logging and no filter design. The newest complete coefficient
-    // set published by updateFilters (on any thread) is taken over at the
-    // start of the block through a wait-free triple buffer, so a block never
-    // sees a partly written set; the section memories carry over unchanged.
-    // Subnormals are flushed for the block: the decaying tails of the
-    // recursive sections would otherwise make silence cost twice a signal.
-    // The fades and the glide work in buffers sized by prepareToPlay.
-    const juce::ScopedNoDenormals noDenormals;
-    const int numSamples = buffer.getNumSamples();
-
-    if (numSamples == 0 || buffer.getNumChannels() == 0)
-        return;
-
-    auto* left  = buffer.getWritePointer (0);
-    auto* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
-
-    // The host's bypass is off here; it may still be fading back in.
-    hostBypass.run (left, right, numSamples, false, [this] (float* l, float* r, int n) { runChain (l, r, n); });
-    clearNonFiniteMemories (*chains, allpassLastInput, allpassLastOutput);
+    runEqualiser (buffer, false);
 }
 
 void OstrelEqAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    // The audio thread, with processBlock's guarantees. Once faded out this
-    // is a true bypass: the chain does not run and the input passes as it is.
-    const juce::ScopedNoDenormals noDenormals;
-    const int numSamples = buffer.getNumSamples();
-
-    if (numSamples > 0 && buffer.getNumChannels() > 0
-        && hostBypass.run (buffer.getWritePointer (0),
-                           buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr,
-                           numSamples, true, [this] (float* l, float* r, int n) { runChain (l, r, n); }))
-    {
-        clearNonFiniteMemories (*chains, allpassLastInput, allpassLastOutput);
-        return;
-    }
-
-    juce::AudioProcessor::processBlockBypassed (buffer, midi);
+    // Once faded out this is a true bypass: the chain does not run and the
+    // input passes as it is.
+    if (! runEqualiser (buffer, true))
+        juce::AudioProcessor::processBlockBypassed (buffer, midi);
 }
 
-void OstrelEqAudioProcessor::runChain (float* left, float* right, int numSamples) noexcept
+bool OstrelEqAudioProcessor::runEqualiser (juce::AudioBuffer<float>& buffer, bool hostBypassed) noexcept
 {
-    // New coefficients, old memories: each section continues from its state.
-    if (updater.fetch (active))
-        crossfade.settingsMayHaveChanged();
+    // The audio thread: no allocation, no lock, no system call, no logging
+    // and no filter design (see Equaliser). Subnormals are flushed for the
+    // block.
+    const juce::ScopedNoDenormals noDenormals;
+    const int channels = buffer.getNumChannels();
 
-    headGainGlide.setTarget (active.outputGain, numSamples);
-
-    auto seed = (std::int64_t) random.getSeed();
-
-    if (headGainGlide.isSteady())
-    {
-        crossfade.process (left, right, numSamples, active, chains->sections, allpassLastInput, allpassLastOutput, seed);
-    }
-    else
-    {
-        // The gain of each sample is applied here; the chain's head gain of
-        // exactly 1 leaves those products as they are.
-        headGainGlide.apply (left, right, numSamples);
-        ChainSettings gliding = active;
-        gliding.outputGain = 1.0f;
-        crossfade.process (left, right, numSamples, gliding, chains->sections, allpassLastInput, allpassLastOutput, seed);
-    }
-
-    random.setSeed ((juce::int64) seed);
+    return channels > 0
+        && equaliser.process (buffer.getWritePointer (0), channels > 1 ? buffer.getWritePointer (1) : nullptr,
+                              buffer.getNumSamples(), hostBypassed);
 }
 
 //==============================================================================

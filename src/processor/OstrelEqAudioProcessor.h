@@ -1,11 +1,8 @@
 #pragma once
 
-#include "engine/ChainCrossfade.h"
 #include "engine/ChainSettings.h"
 #include "engine/CoefficientUpdater.h"
-#include "engine/GainGlide.h"
-#include "engine/HostBypassFade.h"
-#include "engine/SectionChains.h"
+#include "engine/Equaliser.h"
 #include "ParameterStore.h"
 #include "dsp/ParameterTable.h"
 #include "ProgramBank.h"
@@ -17,13 +14,17 @@
 
 /** The Lumarin equaliser: the object a host talks to.
 
-    It owns the 25 parameter values, the program slots, the saved state, the
-    eighteen filter sections and the coefficient update that designs them, and
-    it runs the audio callback. Every change of the sound takes one path: the
+    The host's glue around the engine: it owns the 25 parameter values, the
+    program slots, the saved state, the coefficient update that designs the
+    filter sections, and the running equaliser (Equaliser, src/engine) that
+    its audio callback hands each block to. Every change of the sound takes one path: the
     value is stored (the live values are the current program's; a program's
     slot takes them when another program is selected), then the update
-    redesigns the sections it touches, publishes the whole
-    set and broadcasts a change.
+    redesigns the sections it touches and publishes the whole set; the
+    parameter's bit is marked for the panel, which asks for the marks
+    (takeUnshownChanges) while it is open. Nothing is posted to the panel:
+    host automation arrives on the audio thread, where a message would cost
+    an allocation, a lock and a system call.
 
     The parameter objects (HostParameter, one per index) are the one door to
     the values: whoever reads or writes a value (a host, the editor, a tool)
@@ -37,19 +38,13 @@
     coefficient update and program switches are combining (a thread that
     finds another at work leaves its change to it) and designs reach the
     audio thread through a lock-free triple buffer (see updateFilters and
-    processBlock). Only the state operations and getLatestSettings, which
+    Equaliser). Only the state operations and getLatestSettings, which
     hosts call off the audio thread, may wait for a switch or a design to
     finish.
 
-    Changes that would click are smoothed on the audio thread: a knob's
-    move glides sample by sample (CoefficientGlide), a jump (switches,
-    programs, large knob jumps) fades from the old chain's output to the new
-    one's (ChainCrossfade), the head gain glides (GainGlide), the host's
-    bypass fades to the dry input and back (HostBypassFade). With nothing changing
-    a block is the kernel's run over it, exactly as designed.
+    Changes that would click are smoothed by the engine (see Equaliser).
 */
-class OstrelEqAudioProcessor  : public juce::AudioProcessor,
-                                public juce::ChangeBroadcaster
+class OstrelEqAudioProcessor  : public juce::AudioProcessor
 {
 public:
     OstrelEqAudioProcessor();
@@ -127,7 +122,7 @@ public:
     int getParameterIndexByName (const juce::String& name);
 
     /** Brings every section in line with the whole parameter store for the
-        given sample rate and broadcasts a change. Sections whose parameters
+        given sample rate. Sections whose parameters
         (and rate) are unchanged since the last design keep their coefficients,
         which a fresh design would reproduce bit for bit; so one change costs
         the design of the sections it touches. Safe to call on any thread, also
@@ -145,17 +140,16 @@ public:
         reproducible renders. Call while no block is being processed. */
     void setRandomSeed (juce::int64 seed);
 
-    /** The sample rate the coefficients are designed for. */
-    float getDesignSampleRate() const;
-
     /** The parameters whose values were written since the last call (bit i
         for parameter i), and clears them: through their objects, by a
-        program switch or by a restored state. Every such write is followed
-        by the change broadcast, so the one reader, the open editor,
-        refreshes exactly these controls when the broadcast arrives. Bits
-        taken here belong to writes that are complete; a later write sets its
-        bit again and broadcasts again. Any thread; never waits. */
-    std::uint32_t takeUnshownChanges() noexcept;
+        program switch or by a restored state. The one reader, the open
+        editor, polls this every frame and refreshes exactly these controls.
+        Bits taken here belong to writes that are complete; a later write
+        sets its bit again. Any thread; never waits. */
+    std::uint32_t takeUnshownChanges() noexcept  { return unshownChanges.exchange (0); }
+
+    /** True while there are marks for takeUnshownChanges to take; takes none. */
+    bool hasUnshownChanges() const noexcept  { return unshownChanges.load() != 0; }
 
 private:
     //==============================================================================
@@ -163,42 +157,26 @@ private:
     // write it through writeValue.
     friend class HostParameter;
 
-    /** Stores a value, then runs the coefficient update and broadcasts. */
+    /** Stores a value and marks it, then runs the coefficient update. */
     void writeValue (int index, double value);
 
     /** Every write to the values calls this with what it wrote (bit i =
         parameter i); the update designs what the bits reach. */
     void noteChanged (std::uint32_t changedBits) noexcept;
 
-    void redesignAndBroadcast();   // updateFilters at the stored rate
+    void redesign();   // updateFilters at the stored rate
     void announceValuesToLv2Host();
 
-    /** The chain over the first numSamples frames, in place: the newest
-        settings, the head gain's glide and the fade between switch states. */
-    void runChain (float* left, float* right, int numSamples) noexcept;
+    /** The parameter object of an index, or nullptr outside the set. */
+    juce::AudioProcessorParameter* parameterAt (int index) const;
+
+    /** The equaliser over the buffer's first two channels; false when it
+        did not run (see Equaliser::process). */
+    bool runEqualiser (juce::AudioBuffer<float>& buffer, bool hostBypassed) noexcept;
 
     //==============================================================================
     // The live values: the current program's.
     ParameterStore parameters;
-
-    // Both channels' section memories; only the audio callback touches them.
-    std::unique_ptr<SectionChains> chains;
-
-    float allpassLastOutput[2] {};
-    float allpassLastInput[2] {};
-
-    // Audio-thread side of the settings: the all-pass coefficient, the head
-    // gain (outputGain) and the switch flags that the running callback uses.
-    ChainSettings active;
-
-    juce::Random random;
-
-    // Click-free changes: switches fade between chains, the head gain glides,
-    // the host's bypass fades to the dry input and back. Prepared (and
-    // sized) in prepareToPlay; the audio thread only runs them.
-    ChainCrossfade crossfade;
-    GainGlide headGainGlide;
-    HostBypassFade hostBypass;
 
     //==============================================================================
     static constexpr std::uint32_t allParameters = CoefficientUpdater::allParameters;
@@ -206,6 +184,9 @@ private:
     // Designs on whichever thread changes a value, hands the sets to the
     // audio thread (see CoefficientUpdater).
     CoefficientUpdater updater;
+
+    // What runs on the audio thread, fed by the updater.
+    Equaliser equaliser { updater };
 
     // What was written since the editor last refreshed (takeUnshownChanges).
     std::atomic<std::uint32_t> unshownChanges { allParameters };

@@ -50,7 +50,7 @@ namespace
         { "screenshot zoom too big", { "screenshot", "-o", "shot.png", "--zoom", "9" }, 2, "--zoom", "shot.png" },
         { "unknown subcommand",     { "equalise" }, 2, "lumarin --help", "" },
         { "not a subcommand",       { "bogus" }, 2,
-                                    "\"bogus\" is not a subcommand of lumarin; the subcommands are info, render, response, screenshot, preset, demo", "" },
+                                    "\"bogus\" is not a subcommand of lumarin; the subcommands are info, render, response, screenshot, preset, demo, match", "" },
         { "not a preset subcommand", { "preset", "bogus" }, 2,
                                     "\"bogus\" is not a subcommand of lumarin preset; the subcommands are save, show, list", "" },
         { "no such preset to compare", { "response", "-o", "plot.png", "--compare", "No Such Preset" }, 1,
@@ -129,7 +129,7 @@ TEST_F (CliFixture, BadInputExitsWithAReasonAndLeavesNoOutput)
 
 TEST_F (CliFixture, EveryCommandHasHelp)
 {
-    for (const auto& command : { "info", "render", "response", "screenshot", "preset", "demo" })
+    for (const auto& command : { "info", "render", "response", "screenshot", "preset", "demo", "match" })
     {
         SCOPED_TRACE (command);
         const auto r = run ({ command, "--help" });

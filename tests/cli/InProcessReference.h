@@ -1,7 +1,6 @@
 #pragma once
 
-#include "ChainMemories.h"
-
+#include <engine/ChainState.h>
 #include <engine/CoefficientDesign.h>
 #include <processor/OstrelEqAudioProcessor.h>
 #include <dsp/ParameterTable.h>
@@ -75,13 +74,13 @@ struct InProcessReference
 
     /** The largest difference the colouring stage's random draws can make
         to a render of `input`: the colouring adds at most
-        a2·x² + a3·|x|³ + a5·|x|⁵ (x after the head gain) before the filters,
+        a2·x² + a3·|x|³ + a5·|x|⁵ (x after the input gain) before the filters,
         so the output moves by at most that times the chain's impulse
         response L1 norm. Plus a little for float rounding. */
     double colouringBound (const juce::AudioBuffer<float>& input, double rate) const
     {
         const auto settings = designChain (values(), (float) rate);
-        const double peak = (double) settings.outputGain * input.getMagnitude (0, input.getNumSamples());
+        const double peak = (double) settings.inputGain * input.getMagnitude (0, input.getNumSamples());
         const double colour = Colouring::secondHarmonic * std::pow (peak, 2) + Colouring::thirdHarmonic * std::pow (peak, 3)
                             + Colouring::fifthHarmonic * std::pow (peak, 5);
 
@@ -91,11 +90,10 @@ struct InProcessReference
         juce::AudioBuffer<float> impulse (1, 1 << 17);
         impulse.clear();
         impulse.setSample (0, 0, height);
-        ChainMemories memories;
+        ChainState memories;
         auto unitGain = settings;
-        unitGain.outputGain = 1.0f;
-        processBlockReference (impulse.getWritePointer (0), nullptr, impulse.getNumSamples(), unitGain, memories.records,
-                               memories.allpassLastInput, memories.allpassLastOutput, memories.seed);
+        unitGain.inputGain = 1.0f;
+        processBlockReference (impulse.getWritePointer (0), nullptr, impulse.getNumSamples(), unitGain, memories);
 
         double l1 = 0.0;
         for (int i = 0; i < impulse.getNumSamples(); ++i)

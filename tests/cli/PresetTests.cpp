@@ -5,51 +5,12 @@
 
 #include "CliFixture.h"
 
+#include "HostedPreset.h"
+
 #include <preset/FactoryPresets.h>
-#include <PluginHost.h>
 
 namespace
 {
-    /** A fresh instance of the built bundle with a preset file loaded the
-        way a DAW loads one, through the framework's VST3 hosting. */
-    std::unique_ptr<juce::AudioPluginInstance> loadWithPreset (const juce::File& preset)
-    {
-        juce::String error;
-        auto plugin = PluginHost::load (juce::File (LUMARIN_VST3_BUNDLE), 48000.0, 512, error);
-        EXPECT_NE (plugin, nullptr) << error;
-
-        juce::MemoryBlock data;
-        EXPECT_TRUE (preset.loadFileAsData (data)) << preset.getFullPathName();
-
-        struct PresetLoader  : juce::ExtensionsVisitor
-        {
-            void visitVST3Client (const VST3Client& client) override   { loaded = client.setPreset (*data); }
-            const juce::MemoryBlock* data = nullptr;
-            bool loaded = false;
-        } loader;
-
-        loader.data = &data;
-
-        if (plugin != nullptr)
-        {
-            plugin->getExtensions (loader);
-            EXPECT_TRUE (loader.loaded);
-            PluginHost::pumpMessages (20);
-        }
-
-        return plugin;
-    }
-
-    float valueOf (juce::AudioPluginInstance& plugin, const juce::String& name)
-    {
-        for (auto* p : plugin.getParameters())
-            if (p->getName (100) == name && p != plugin.getBypassParameter())
-                return p->getValue();
-
-        ADD_FAILURE() << "no parameter " << name;
-        return -1.0f;
-    }
-
     struct UnitCase
     {
         const char* assignment;

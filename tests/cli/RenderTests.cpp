@@ -55,7 +55,7 @@ TEST_F (CliFixture, RenderedFilesEqualThePluginRunInProcess)
         EXPECT_LE (maxDifference (rendered, expected), bound);
 
         // The bound is tight enough to matter: a setting 0.1 dB away on one
-        // band, or the head gain 0.1 dB away, is far outside it.
+        // band, or the input gain 0.1 dB away, is far outside it.
         for (const char* nudged : { "MidGain", "Outgain" })
         {
             auto other = reference;

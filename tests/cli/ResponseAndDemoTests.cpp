@@ -2,6 +2,7 @@
 // what the pictures show, and that the demo writes all four files.
 
 #include "CliFixture.h"
+#include "Screenshot.h"
 
 namespace
 {
@@ -38,17 +39,6 @@ namespace
         }
 
         return t;
-    }
-
-    int distinctColours (const juce::Image& image)
-    {
-        std::set<juce::uint32> seen;
-
-        for (int y = 0; y < image.getHeight(); y += 2)
-            for (int x = 0; x < image.getWidth(); x += 2)
-                seen.insert (image.getPixelAt (x, y).getARGB() & 0x00f0f0f0);
-
-        return (int) seen.size();
     }
 }
 
@@ -94,7 +84,7 @@ TEST_F (CliFixture, AMidBellAt1415HzPeaksThereAtItsGain)
     ASSERT_TRUE (plot.isValid());
     EXPECT_EQ (plot.getWidth(), 960);
     EXPECT_EQ (plot.getHeight(), 600);
-    EXPECT_GT (distinctColours (plot), 20);
+    EXPECT_GT (Screenshot::distinctColours (plot), 20);
 }
 
 TEST_F (CliFixture, CompareOverlaysSettingsAndPresets)
@@ -131,7 +121,7 @@ TEST_F (CliFixture, ScreenshotShowsTheEditorEvenWithoutADisplay)
     ASSERT_TRUE (shot.isValid());
     EXPECT_EQ (shot.getWidth(), 1024);
     EXPECT_EQ (shot.getHeight(), 209);
-    EXPECT_GT (distinctColours (shot), 80);
+    EXPECT_GT (Screenshot::distinctColours (shot), 80);
 
     // The setting shows: the mid gain knob (and its value box) differ from
     // a screenshot at the defaults.
@@ -231,7 +221,7 @@ TEST_F (CliFixture, DemoWritesAllFourFiles)
     ASSERT_TRUE (plot.isValid());
     ASSERT_TRUE (editor.isValid());
     EXPECT_EQ (editor.getWidth(), 1024);
-    EXPECT_GT (distinctColours (editor), 80);
+    EXPECT_GT (Screenshot::distinctColours (editor), 80);
 
     // Run again: the outputs exist, so it refuses without --force.
     const auto again = run ({ "demo", "-o", "out" });

@@ -2,6 +2,7 @@
 // states, the value box's layout, colours and editing, menus and combo boxes.
 
 #include "MessageLoop.h"
+#include "WaitFor.h"
 
 #include <controls/MyLabel.h>
 #include <controls/OstrelLookAndFeel.h>
@@ -246,10 +247,7 @@ TEST (LookAndFeel, DoubleClickOpensTheValueEditorWithAllTextSelected)
     ASSERT_NE (editor, nullptr);
 
     editor->grabKeyboardFocus();
-    for (int i = 0; i < 20 && ! editor->hasKeyboardFocus (true); ++i)
-        TestSupport::runPendingMessages();
-
-    ASSERT_TRUE (editor->hasKeyboardFocus (true));
+    ASSERT_TRUE (TestSupport::waitFor ("the keyboard focus in the value box", [&] { return editor->hasKeyboardFocus (true); }));
     EXPECT_EQ (editor->getHighlightedRegion(), juce::Range<int> (0, editor->getTotalNumChars()));
 
     EXPECT_EQ (editor->getText(), knob.getTextFromValue (0.25));

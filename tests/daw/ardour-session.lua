@@ -17,6 +17,7 @@
 --                instance), set.vstpreset (after the value this pass sets)
 --                and one per factory preset, <name>.vstpreset. Their saved
 --                state (the plug-in's own XML) gives each parameter's value.
+--   STATE_LUA    lumarin-state.lua (what the plug-in holds in a saved session)
 --   PHASE        "create": insert the plug-in, check the defaults, every
 --                factory preset, a preset saved from Ardour, a program change
 --                (VST3), set a value through Ardour's control and save the
@@ -26,6 +27,7 @@
 -- Prints "ok ...", "FAIL ..." and "note ..." lines and, at the end, "passed"
 -- or "failed".
 
+local L = dofile (assert (os.getenv ("STATE_LUA"), "STATE_LUA?"))
 local format = assert (os.getenv ("FORMAT"), "FORMAT?")
 local dir = assert (os.getenv ("SESSION_DIR"), "SESSION_DIR?")
 local expected_dir = assert (os.getenv ("EXPECTED"), "EXPECTED?")
@@ -36,35 +38,9 @@ local function ok (what) print ("ok   " .. format .. ": " .. what) end
 local function fail (what) failures = failures + 1; print ("FAIL " .. format .. ": " .. what) end
 local function note (what) print ("note " .. format .. ": " .. what) end
 
--- A parameter name as a key that survives the formats' spellings
--- ("LowFreq", "property-urn:qorv:lumarin:LowFreq", "Low Freq").
-local function key (name)
-  return (name:gsub ("^property%-urn:qorv:lumarin:", "")):lower ():gsub ("[^%w]", "")
-end
-
-local function read_file (file)
-  local f = io.open (file, "rb")
-  if not f then return nil end
-  local text = f:read ("*a")
-  f:close ()
-  return text
-end
-
--- The parameter values in a saved state (or a .vstpreset file holding one):
--- the plug-in's XML element with one attribute per parameter (normalised).
-local function values_of (text)
-  local element = text:match ("<MYPLUGINSETTINGS (.-)/>")
-  if not element then return nil end
-  local values = {}
-  for name, value in element:gmatch ("([%w_]+)=\"([^\"]*)\"") do
-    if name ~= "current_program" then values[key (name)] = tonumber (value) end
-  end
-  return values
-end
-
-local function values_in (file)
-  local text = read_file (file)
-  return text and values_of (text)
+local key, values_in = L.key, function (file)
+  local text = L.read_file (file)
+  return text and L.values_of (text)
 end
 
 local function expected (name)
@@ -100,18 +76,8 @@ else
 end
 local plugin = insert:plugin (0)
 
--- Ardour's controls of the plug-in's 25 parameters, by key. They come in
--- parameter order, the plug-in's own first: a later control of the same name
--- (the VST3 wrapper's host bypass, "Bypass") does not replace one of them.
-local controls, count = {}, 0
-for p in insert:to_automatable ():all_automatable_params ():iter () do
-  local c = insert:to_automatable ():automation_control (p, false)
-  if not c:isnil () then
-    local k = key (c:name ())
-    if not controls[k] then controls[k] = c end
-    count = count + 1
-  end
-end
+-- Ardour's controls of the plug-in's 25 parameters, by key.
+local controls, count = L.controls_of (insert)
 
 -- What a control shows, on the plug-in's 0..1 scale: the control's range
 -- maps linearly onto it (VST3 shows 0..1 itself; LV2 may show the
@@ -122,82 +88,45 @@ local function shown (c)
   return (c:get_value () - d.lower) / (d.upper - d.lower)
 end
 
--- Bytes from the framework's MemoryBlock base64 text, as the LV2 wrapper
--- stores the plug-in's state: "<byte count>.<characters>" in its own
--- alphabet, each character six bits of the data, least significant first.
-local base64_alphabet = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
-
-local function base64_bytes (text)
-  local size, chars = text:match ("^(%d+)%.(.*)$")
-  if not size then return nil end
-  size = tonumber (size)
-  local bytes, bits, count = {}, 0, 0
-  for i = 1, #chars do
-    local digit = base64_alphabet:find (chars:sub (i, i), 1, true)
-    if not digit then return nil end
-    bits = bits | ((digit - 1) << count)
-    count = count + 6
-    while count >= 8 and #bytes < size do
-      table.insert (bytes, string.char (bits & 0xff))
-      bits, count = bits >> 8, count - 8
-    end
-  end
-  if #bytes ~= size then return nil end
-  return table.concat (bytes)
-end
-
--- What the LV2 plug-in holds: Ardour saves the session, which writes the
--- plug-in's state to plugins/<insert id>/state<N>/state.ttl (the session
--- file names the current one; an unchanged state keeps the previous folder).
--- The state property's text decodes to the plug-in's saved state: a magic
--- number, the XML's length (both 32-bit little-endian) and the XML.
--- Returns the values, or nil and what went wrong.
+-- What the LV2 plug-in holds: its saved state in the session Ardour saves
+-- (lumarin-state.lua). Returns the values, or nil and what went wrong.
 local function held_values ()
   s:save_state ("", false, false, false, false, false)
-  local id = insert:to_stateful ():id ():to_s ()
-  local session_file = read_file (dir .. "/daw-test.ardour") or ""
-  local at = session_file:find ("<Processor id=\"" .. id .. "\"", 1, true)
-  local state_dir = at and session_file:match ("<lv2 [^>]*state%-dir=\"(state%d+)\"", at)
-  if not state_dir then return nil, "the saved session names no state folder for the plug-in" end
-  local ttl_file = dir .. "/plugins/" .. id .. "/" .. state_dir .. "/state.ttl"
-  local ttl = read_file (ttl_file)
-  if not ttl then return nil, "no " .. ttl_file end
-  local text = ttl:match ("<urn:qorv:lumarin:StateString>%s*\"([^\"]*)\"")
-  if not text then return nil, "no StateString property in " .. ttl_file end
-  local raw = base64_bytes (text)
-  if not raw or #raw < 9 then return nil, "the StateString property does not decode: " .. text:sub (1, 40) end
-  local magic, length = string.unpack ("<I4I4", raw)
-  if magic ~= 0x21324356 or length > #raw - 8 then return nil, "the decoded state is no saved state of the plug-in" end
-  local values = values_of (raw:sub (9, 8 + length))
-  if not values then return nil, "the decoded state holds no parameter values" end
-  return values
+  return L.held_in_saved_session (dir, "daw-test", insert:to_stateful ():id ():to_s ())
 end
 
 -- Compares what the plug-in holds (LV2, from the saved session) with a set
--- of values: each of them and nothing else.
+-- of values: each of them and nothing else. A value set through Ardour
+-- reaches the plug-in in the engine's next cycles: this waits up to 30 s
+-- for them.
 local function check_held (what, want)
-  local held, why = held_values ()
-  if not held then fail (what .. ": " .. why); return end
-  local wrong = {}
-  for k, v in pairs (want) do
-    if not held[k] then
-      table.insert (wrong, k .. " is not in the saved state")
-    elseif math.abs (held[k] - v) > 2e-4 then
-      table.insert (wrong, string.format ("%s is %.5f, expected %.5f", k, held[k], v))
+  local wrong
+  L.wait_for (30, function ()
+    wrong = {}
+    local held, why = held_values ()
+    if not held then table.insert (wrong, why); return false end
+    for k, v in pairs (want) do
+      if not held[k] then
+        table.insert (wrong, k .. " is not in the saved state")
+      elseif math.abs (held[k] - v) > 2e-4 then
+        table.insert (wrong, string.format ("%s is %.5f, expected %.5f", k, held[k], v))
+      end
     end
-  end
-  for k in pairs (held) do
-    if want[k] == nil then table.insert (wrong, "the saved state holds an unexpected " .. k) end
-  end
-  if #wrong == 0 then ok (what) else fail (what .. ": " .. table.concat (wrong, "; ")) end
+    for k in pairs (held) do
+      if want[k] == nil then table.insert (wrong, "the saved state holds an unexpected " .. k) end
+    end
+    return #wrong == 0
+  end)
+  if #wrong == 0 then ok (what) else fail (what .. ": never came: " .. table.concat (wrong, "; ")) end
 end
 
 -- Compares every control with a set of values. Ardour learns of a VST3
 -- preset's values when the plug-in's parameter restart reaches it, moments
--- after the load returns, so this waits up to two seconds for them.
+-- after the load returns, and of a value set through a control in the
+-- engine's next cycles: this waits up to 30 s for them.
 local function check (what, want)
   local wrong
-  for attempt = 1, 20 do
+  L.wait_for (30, function ()
     wrong = {}
     for k, v in pairs (want) do
       local c = controls[k]
@@ -207,10 +136,9 @@ local function check (what, want)
         table.insert (wrong, string.format ("%s shows %.5f, the plug-in holds %.5f", k, shown (c), v))
       end
     end
-    if #wrong == 0 then break end
-    ARDOUR.LuaAPI.usleep (100000)
-  end
-  if #wrong == 0 then ok (what) else fail (what .. ": " .. table.concat (wrong, "; ")) end
+    return #wrong == 0
+  end)
+  if #wrong == 0 then ok (what) else fail (what .. ": never came: " .. table.concat (wrong, "; ")) end
 end
 
 -- One step's check: what Ardour's controls show (VST3) or what the plug-in
@@ -303,7 +231,6 @@ else
   local d = mid_gain:desc ()
   local set_to = expected ("set")[key ("MidGain")]
   mid_gain:set_value (d.lower + set_to * (d.upper - d.lower), PBD.GroupControlDisposition.NoGroup)
-  ARDOUR.LuaAPI.usleep (500000)
   check ("a value set through Ardour's control shows", expected ("set"))
   if format == "LV2" then
     check_held ("the plug-in holds the value set through Ardour's control", expected ("set"))

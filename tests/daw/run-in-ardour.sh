@@ -10,7 +10,9 @@
 # Ardour's controls show the defaults, loads every factory preset through
 # Ardour's own preset path and checks the values shown, changes programs
 # (VST3), sets a value through Ardour's control and saves; a second Ardour
-# opens the saved session and checks the value. Ardour 7.3 does not show an
+# opens the saved session and checks the value. Then every session an
+# earlier release saved (tests/compat) opens with the values and automation
+# that release recorded (compat-session.lua). Ardour 7.3 does not show an
 # LV2 property's value until it set it itself, so for LV2 the checks read what
 # the plug-in holds from the session Ardour saves after each step, and a note
 # records what Ardour's controls show. Every Ardour run has a time limit: a
@@ -65,7 +67,7 @@ status=0
 
 run_ardour() {   # FORMAT PHASE
     log="$work/$1-$2.log"
-    if FORMAT="$1" PHASE="$2" SESSION_DIR="$work/session-$1" EXPECTED="$expected" \
+    if FORMAT="$1" PHASE="$2" SESSION_DIR="$work/session-$1" EXPECTED="$expected" STATE_LUA="$here/lumarin-state.lua" \
         timeout --kill-after=10 "$ardour_timeout" stdbuf -oL ardour7-lua "$here/ardour-session.lua" >"$log" 2>&1; then
         :
     else
@@ -83,6 +85,32 @@ run_ardour() {   # FORMAT PHASE
 for format in $formats; do
     run_ardour "$format" create
     run_ardour "$format" reload
+done
+
+# The sessions earlier releases saved (tests/compat/<release>/sessions):
+# opened from a copy, since Ardour writes into a session it opens.
+compat="$here/../compat"
+for release_dir in "$compat"/*/; do
+    release="$(basename "$release_dir")"
+    for format in $formats; do
+        session="$release_dir/sessions/$format"
+        [ -d "$session" ] || continue
+        copy="$work/compat-$release/$format"
+        mkdir -p "$(dirname "$copy")"
+        cp -R "$session" "$copy"
+        name="$(basename "$(ls "$copy"/*.ardour)" .ardour)"
+        log="$work/compat-$release-$format.log"
+        FORMAT="$format" SESSION_DIR="$copy" SESSION_NAME="$name" RELEASE="$release" \
+        VALUES="$release_dir/sessions/$format.values" STATE_LUA="$here/lumarin-state.lua" \
+            timeout --kill-after=10 "$ardour_timeout" stdbuf -oL ardour7-lua "$here/compat-session.lua" >"$log" 2>&1 \
+            || { [ $? -eq 124 ] && echo "FAIL $format session of $release: Ardour did not finish within $ardour_timeout s (hung?)"; }
+        grep -E '^(ok|FAIL|note) ' "$log" || true
+        if ! grep -qx passed "$log"; then
+            echo "---- $format session of $release: Ardour's output"
+            grep -vE '^(ok|FAIL|note) ' "$log" | tail -n 30
+            status=1
+        fi
+    done
 done
 
 [ $status -eq 0 ] && echo "all checks passed in Ardour" || echo "some checks failed in Ardour"

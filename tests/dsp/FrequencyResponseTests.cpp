@@ -43,3 +43,15 @@ TEST (FrequencyResponse, OmegaOfHalfTheSampleRateIsPi)
     EXPECT_DOUBLE_EQ (omegaOf (22050.0, 44100.0), pi);
     EXPECT_DOUBLE_EQ (omegaOf (1000.0, 48000.0), 2.0 * pi * 1000.0 / 48000.0);
 }
+
+TEST (FrequencyResponse, PowerGainFromCosinesIsTheSquaredMagnitude)
+{
+    // A section with every coefficient non-zero, so each cross term counts.
+    const BiquadCoefficients c { 0.9, -1.3, 0.55, -1.2, 0.45 };
+
+    for (double w : { 0.0, 0.01, 0.7, 2.0, pi })
+    {
+        const double m = magnitudeAt (c, w);
+        EXPECT_NEAR (powerGainAt (c, std::cos (w), std::cos (2.0 * w)), m * m, 1.0e-12 * m * m) << w;
+    }
+}

@@ -4,6 +4,7 @@
 #include "ConfigFolder.h"
 #include "HostAutomation.h"
 #include "MessageLoop.h"
+#include "WaitFor.h"
 #include "Screenshot.h"
 
 #include <editor/OstrelEqAudioProcessorEditor.h>
@@ -50,6 +51,14 @@ namespace
 
         juce::Component* content() const  { return editor->getChildComponent (0); }
 
+        /** Runs the loop until the open panel has taken every change (it
+            looks once a frame). */
+        void showChanges()
+        {
+            ASSERT_TRUE (TestSupport::waitFor ("the panel's look at the changes",
+                                               [this] { return ! processor.hasUnshownChanges(); }));
+        }
+
         template <typename T = juce::Component>
         T* child (const juce::String& name) const
         {
@@ -85,17 +94,17 @@ TEST_F (EditorTest, BuildsEveryKnobFromTheTable)
     // Sixteen knobs, seven switches and the version label.
     ASSERT_EQ (content()->getNumChildComponents(), 24);
     int numKnobs = 0;
-    for (const auto index : ParameterTable::panelOrder)
-        numKnobs += ParameterTable::isKnob (index) ? 1 : 0;
+    for (const auto& control : PanelLayout::controls)
+        numKnobs += ParameterTable::isKnob (control.parameter) ? 1 : 0;
     ASSERT_EQ (numKnobs, 16);
 
     for (int i = 0; i < numKnobs; ++i)
     {
-        const auto& entry = ParameterTable::entries[ParameterTable::panelOrder[i]];
-        const auto& control = entry.control;
+        const auto& control = PanelLayout::controls[i];
+        const auto& entry = ParameterTable::entries[control.parameter];
         SCOPED_TRACE (control.componentName);
 
-        // Creation order is the table's.
+        // Creation order is the layout's.
         auto* k = dynamic_cast<juce::Slider*> (content()->getChildComponent (i));
         ASSERT_NE (k, nullptr);
         EXPECT_EQ (k->getName(), control.componentName);
@@ -130,10 +139,10 @@ TEST_F (EditorTest, BuildsEverySwitchAndTheVersionLabel)
     processor.setParameterByName ("LF_In", 0.999f);
     openEditor();
 
-    for (int i = 16; i < ParameterTable::numPanelControls; ++i)
+    for (int i = 16; i < PanelLayout::numControls; ++i)
     {
-        const auto& entry = ParameterTable::entries[ParameterTable::panelOrder[i]];
-        const auto& control = entry.control;
+        const auto& control = PanelLayout::controls[i];
+        const auto& entry = ParameterTable::entries[control.parameter];
         SCOPED_TRACE (control.componentName);
 
         auto* b = dynamic_cast<juce::TextButton*> (content()->getChildComponent (i));
@@ -273,7 +282,7 @@ TEST_F (EditorTest, DraggingAKnobSendsAGestureAroundTheValues)
 
     // The refreshes that follow set the knob to the stored value, silently.
     const auto eventsBefore = host.events.size();
-    TestSupport::runPendingMessages();
+    showChanges();
     EXPECT_EQ (host.events.size(), eventsBefore);
     EXPECT_EQ (k->getValue(), (double) last);
 
@@ -284,7 +293,7 @@ TEST_F (EditorTest, DoubleClickSetsTheCentreAndTellsTheHost)
 {
     openEditor();
     processor.setParameter (6, 0.9f);
-    TestSupport::runPendingMessages();
+    showChanges();
 
     auto* k = knob ("MFGain");
     auto source = juce::Desktop::getInstance().getMainMouseSource();
@@ -311,10 +320,10 @@ TEST_F (EditorTest, ASwitchClickReachesTheHostAsAGestureAroundOneOrZero)
     auto* b = button ("Bypass");
 
     // A click, and the refresh that follows it (which tells nobody).
-    auto click = [] (juce::Button* target)
+    auto click = [this] (juce::Button* target)
     {
         target->triggerClick();
-        TestSupport::runPendingMessages();
+        showChanges();
     };
 
     auto expectGesture = [this] (int index, float value)
@@ -347,7 +356,7 @@ TEST_F (EditorTest, ASwitchClickReachesTheHostAsAGestureAroundOneOrZero)
 
     // A switch the host had left at 0.5 (off) goes to exactly 1.
     processor.setParameter (ParameterTable::hmfIn, 0.5f);
-    TestSupport::runPendingMessages();
+    showChanges();
     host.events.clear();
     click (button ("HMFIn"));
     expectGesture (ParameterTable::hmfIn, 1.0f);
@@ -488,31 +497,37 @@ TEST_F (EditorTest, TheVersionTextIsPrintedOnItsPlateAtEverySize)
     {
         SCOPED_TRACE (size.file);
         editor->setSize (size.w, size.h);
-
-        for (int i = 0; i < 20; ++i)
-        {
-            TestSupport::runPendingMessages();
-            juce::Thread::sleep (25);
-        }
-
-        // What the window shows on the X display, as a user sees it.
-        const auto shot = Screenshot::captureScreen().getClippedImage (editor->getScreenBounds());
-        ASSERT_EQ (shot.getWidth(), size.w) << "no screenshot (is xwd installed, is there a display?)";
-        Screenshot::savePng (shot, size.file);
+        ASSERT_TRUE (TestSupport::waitUntilShown (*editor));
 
         // Inside the plate, as the panel is scaled: dark text on the light plate.
         const auto plate = juce::Rectangle<float> (10.0f, 190.0f, 48.0f, 10.0f)
                                .transformedBy (content()->getTransform()).getSmallestIntegerContainer();
+        juce::Image shot;
         int inked = 0, lit = 0;
 
-        for (int y = plate.getY(); y < plate.getBottom(); ++y)
-            for (int x = plate.getX(); x < plate.getRight(); ++x)
-            {
-                const auto brightness = shot.getPixelAt (x, y).getPerceivedBrightness();
-                inked += brightness < 0.5f ? 1 : 0;
-                lit += brightness > 0.65f ? 1 : 0;
-            }
+        // What the window shows on the X display, as a user sees it, once
+        // the window has its new size and is drawn.
+        EXPECT_TRUE (TestSupport::waitFor ("the version text drawn on its plate", [&]
+        {
+            shot = Screenshot::captureScreen().getClippedImage (editor->getScreenBounds());
+            inked = lit = 0;
 
+            if (shot.getWidth() != size.w)
+                return false;
+
+            for (int y = plate.getY(); y < plate.getBottom(); ++y)
+                for (int x = plate.getX(); x < plate.getRight(); ++x)
+                {
+                    const auto brightness = shot.getPixelAt (x, y).getPerceivedBrightness();
+                    inked += brightness < 0.5f ? 1 : 0;
+                    lit += brightness > 0.65f ? 1 : 0;
+                }
+
+            return inked > size.w / 100 && lit > inked;
+        }));
+
+        ASSERT_EQ (shot.getWidth(), size.w) << "no screenshot (is xwd installed, is there a display?)";
+        Screenshot::savePng (shot, size.file);
         EXPECT_GT (inked, size.w / 100) << "no version text on the plate";
         EXPECT_GT (lit, inked) << "the text is not on the light plate";
     }
@@ -529,11 +544,11 @@ TEST_F (EditorTest, HostChangesBeforeTheLoopRunsAllShowAfterOneRefresh)
     processor.setParameter (19, 0.0f);     // Lowcut_In: no control
     host.events.clear();
 
-    // Not yet: the broadcast is delivered by the message loop.
+    // Not yet: the panel looks on its next frame.
     EXPECT_EQ (knob ("LMF")->getValue(), 0.5);
     EXPECT_TRUE (button ("HMFIn")->getToggleState());
 
-    TestSupport::runPendingMessages();
+    showChanges();
     EXPECT_EQ (knob ("LMF")->getValue(), 0.25);
     EXPECT_EQ (knob ("HMFGain")->getValue(), (double) 0.1f);
     EXPECT_FALSE (button ("HMFIn")->getToggleState());
@@ -612,9 +627,9 @@ TEST_F (EditorTest, AHostChangeRefreshesItsOwnControlOnly)
 
     TestSupport::deliverAutomation (*processor.getParameters()[ParameterTable::lowMidFreq], 0.25f);   // as the wrapper does
     processor.setParameter (ParameterTable::hmfIn, 0.5f);                                             // the indexed adapter
-    EXPECT_EQ (knob ("LMF")->getValue(), 0.5);   // on the next turn of the loop
+    EXPECT_EQ (knob ("LMF")->getValue(), 0.5);   // on the panel's next frame
 
-    TestSupport::runPendingMessages();
+    showChanges();
     EXPECT_EQ (knob ("LMF")->getValue(), 0.25);
     EXPECT_FALSE (button ("HMFIn")->getToggleState());
     EXPECT_EQ (knob ("LF")->getValue(), 0.9);
@@ -622,7 +637,7 @@ TEST_F (EditorTest, AHostChangeRefreshesItsOwnControlOnly)
 
     // Turning a knob refreshes that knob alone as well.
     knob ("MF")->setValue (0.125, juce::sendNotificationSync);
-    TestSupport::runPendingMessages();
+    showChanges();
     EXPECT_EQ (processor.getParameterByName ("MidFreq"), 0.125f);
     EXPECT_EQ (knob ("LF")->getValue(), 0.9);
 }
@@ -637,11 +652,9 @@ TEST_F (EditorTest, AProgramChangeOrARestoreRefreshesEveryControlEvenWhereNoValu
 
     auto showOtherValues = [this]
     {
-        for (const auto index : ParameterTable::panelOrder)
+        for (const auto& control : PanelLayout::controls)
         {
-            const auto& control = ParameterTable::entries[index].control;
-
-            if (ParameterTable::isKnob (index))
+            if (ParameterTable::isKnob (control.parameter))
                 knob (control.componentName)->setValue (0.77, juce::dontSendNotification);
             else
                 button (control.componentName)->setToggleState (! button (control.componentName)->getToggleState(),
@@ -651,27 +664,28 @@ TEST_F (EditorTest, AProgramChangeOrARestoreRefreshesEveryControlEvenWhereNoValu
 
     auto expectEveryControlShowsTheStore = [this]
     {
-        for (const auto index : ParameterTable::panelOrder)
+        for (const auto& control : PanelLayout::controls)
         {
+            const int index = control.parameter;
             const auto& entry = ParameterTable::entries[index];
             const auto stored = processor.getParameter (index);
 
             if (ParameterTable::isKnob (index))
-                EXPECT_EQ (knob (entry.control.componentName)->getValue(), (double) stored) << entry.name;
+                EXPECT_EQ (knob (control.componentName)->getValue(), (double) stored) << entry.name;
             else
-                EXPECT_EQ (button (entry.control.componentName)->getToggleState(), stored == 1.0f) << entry.name;
+                EXPECT_EQ (button (control.componentName)->getToggleState(), stored == 1.0f) << entry.name;
         }
     };
 
     // Program 4 holds the defaults, as the live values do.
     showOtherValues();
     processor.setCurrentProgram (4);
-    TestSupport::runPendingMessages();
+    showChanges();
     expectEveryControlShowsTheStore();
 
     showOtherValues();
     processor.setStateInformation (state.getData(), (int) state.getSize());
-    TestSupport::runPendingMessages();
+    showChanges();
     expectEveryControlShowsTheStore();
 
     EXPECT_TRUE (host.events.empty());   // neither looks like an edit to the host
@@ -687,29 +701,30 @@ TEST_F (EditorTest, AProgramChangeMovesEveryControl)
     openEditor();
 
     processor.setCurrentProgram (5);
-    TestSupport::runPendingMessages();
+    showChanges();
 
-    for (const auto index : ParameterTable::panelOrder)
+    for (const auto& control : PanelLayout::controls)
     {
+        const int index = control.parameter;
         const auto& entry = ParameterTable::entries[index];
         const auto stored = processor.getParameterByName (entry.name);
 
         if (ParameterTable::isKnob (index))
-            EXPECT_EQ (knob (entry.control.componentName)->getValue(), (double) stored) << entry.name;
+            EXPECT_EQ (knob (control.componentName)->getValue(), (double) stored) << entry.name;
         else
-            EXPECT_EQ (button (entry.control.componentName)->getToggleState(), stored == 1.0f) << entry.name;
+            EXPECT_EQ (button (control.componentName)->getToggleState(), stored == 1.0f) << entry.name;
     }
 
     EXPECT_EQ (knob ("LF")->getValue(), 0.0);
     EXPECT_EQ (knob ("LFGain")->getValue(), 1.0);
 }
 
-TEST_F (EditorTest, ClosingWithABroadcastPendingIsSafe)
+TEST_F (EditorTest, ClosingWithAChangeUnshownIsSafe)
 {
     openEditor();
     processor.setParameter (3, 0.7f);
     editor.reset();
-    TestSupport::runPendingMessages();   // the pending delivery finds no editor
+    TestSupport::runPendingMessages();   // a look already due finds no editor
 
     openEditor();
     EXPECT_EQ (knob ("LMFGain")->getValue(), (double) 0.7f);
@@ -737,10 +752,10 @@ TEST_F (EditorTest, SnapshotShowsTheRightFramesAndSwitchStates)
 
         const auto switches = juce::ImageCache::getFromMemory (Images::SwitchStrip.data, Images::SwitchStrip.size);
 
-        for (const auto index : ParameterTable::panelOrder)
+        for (const auto& control : PanelLayout::controls)
         {
+            const int index = control.parameter;
             const auto& entry = ParameterTable::entries[index];
-            const auto& control = entry.control;
             const auto stored = processor.getParameterByName (entry.name);
 
             if (ParameterTable::isKnob (index))
@@ -760,10 +775,9 @@ TEST_F (EditorTest, SnapshotShowsTheRightFramesAndSwitchStates)
     // carry text drawn on top.
     auto inValueBox = [] (int x, int y)
     {
-        for (const auto& entry : ParameterTable::entries)
+        for (const auto& control : PanelLayout::controls)
         {
-            const auto& control = entry.control;
-            if (entry.kind == ParameterTable::Kind::knob
+            if (ParameterTable::isKnob (control.parameter)
                  && x >= control.x && x < control.x + control.w && y >= control.y + 67 && y <= control.y + 79)
                 return true;
         }

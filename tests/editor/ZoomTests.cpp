@@ -5,6 +5,7 @@
 
 #include "ConfigFolder.h"
 #include "MessageLoop.h"
+#include "WaitFor.h"
 #include "PanelControls.h"
 #include "PanelDetail.h"
 #include "Screenshot.h"
@@ -26,18 +27,6 @@ namespace
     juce::Image decode (const ImageData& data)
     {
         return juce::ImageCache::getFromMemory (data.data, data.size);
-    }
-
-    /** Lets the message loop run for a while (timers post their calls to it). */
-    void runMessagesFor (int milliseconds)
-    {
-        for (int waited = 0; waited < milliseconds; waited += 25)
-        {
-            TestSupport::runPendingMessages();
-            juce::Thread::sleep (25);
-        }
-
-        TestSupport::runPendingMessages();
     }
 
     using PanelDetail::fineDetail;
@@ -301,7 +290,8 @@ TEST_F (ZoomTest, DraggingTheCornerIsRememberedOnceTheSizeSettles)
     // What a host sets by itself (its layout, room for its own scale) is not
     // the user's choice.
     editor->setBoundsConstrained ({ 0, 0, 1536, 314 });
-    runMessagesFor (600);
+    TestSupport::runPendingMessages();
+    EXPECT_FALSE (editor->zoomWaitsToBeSaved());
     EXPECT_FALSE (ZoomSetting::file().exists());
     editor->setZoom (1.0f);
 
@@ -327,7 +317,8 @@ TEST_F (ZoomTest, DraggingTheCornerIsRememberedOnceTheSizeSettles)
     EXPECT_NEAR ((float) editor->getWidth(), 768.0f, 1.0f);
     EXPECT_NEAR ((double) editor->getHeight(), editor->getWidth() * 209.0 / 1024.0, 1.0);
 
-    runMessagesFor (600);
+    EXPECT_TRUE (editor->zoomWaitsToBeSaved());
+    EXPECT_TRUE (TestSupport::waitFor ("the zoom written once the size settled", [&] { return ! editor->zoomWaitsToBeSaved(); }));
     EXPECT_NEAR (ZoomSetting::load(), 0.75f, 0.002f);
     EXPECT_NEAR (editor->getZoom(), 0.75f, 0.002f);
 
@@ -435,7 +426,8 @@ TEST_F (ZoomTest, TypingAValueWorksAtEveryZoom)
         EXPECT_EQ (box->getText(), "2.5 kHz");
 
         processor.setParameterByName ("HighMidFreq", 0.0f);
-        TestSupport::runPendingMessages();
+        ASSERT_TRUE (TestSupport::waitFor ("the panel's look at the changes",
+                                           [this] { return ! processor.hasUnshownChanges(); }));
     }
 }
 
@@ -502,20 +494,28 @@ TEST_F (ZoomTest, TheHostsScaleAndTheUsersZoomCombine)
 
     {
         OnScreen screen (window);
-        runMessagesFor (800);
-
-        const auto shot = Screenshot::captureScreen().getClippedImage (window.getScreenBounds());
-        ASSERT_EQ (shot.getWidth(), 1228) << "no screenshot (is xwd installed, is there a display?)";
-        const auto file = Screenshot::savePng (shot, "editor-host-200-zoom-60.png");
-        std::cout << "screenshot: " << file.getFullPathName() << std::endl;
+        ASSERT_TRUE (TestSupport::waitUntilShown (window));
 
         // What the screen shows is the panel drawn for the screen's pixels...
         const auto drawn = editor->createComponentSnapshot (editor->getLocalBounds(), true, 2.0f).convertedToFormat (juce::Image::RGB);
-        double difference = 0.0;
-        for (int y = 0; y < 252; ++y)
-            for (int x = 0; x < 1228; ++x)
-                difference += std::abs (shot.getPixelAt (x, y).getBrightness() - drawn.getPixelAt (x, y).getBrightness());
-        EXPECT_LT (difference / (252.0 * 1228.0), 0.01);
+        juce::Image shot;
+        double difference = 1.0;
+        EXPECT_TRUE (TestSupport::waitFor ("the panel drawn on the display", [&]
+        {
+            shot = Screenshot::captureScreen().getClippedImage (window.getScreenBounds());
+            if (shot.getWidth() != 1228 || shot.getHeight() != 252)
+                return false;
+            difference = 0.0;
+            for (int y = 0; y < 252; ++y)
+                for (int x = 0; x < 1228; ++x)
+                    difference += std::abs (shot.getPixelAt (x, y).getBrightness() - drawn.getPixelAt (x, y).getBrightness());
+            difference /= 252.0 * 1228.0;
+            return difference < 0.01;
+        }));
+        ASSERT_EQ (shot.getWidth(), 1228) << "no screenshot (is xwd installed, is there a display?)";
+        const auto file = Screenshot::savePng (shot, "editor-host-200-zoom-60.png");
+        std::cout << "screenshot: " << file.getFullPathName() << std::endl;
+        EXPECT_LT (difference, 0.01);
 
         // ... with more fine detail in the knobs than the plain panel enlarged.
         const auto plain = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f / 0.6f)
@@ -551,7 +551,7 @@ TEST_F (ZoomTest, UnderAnLv2HostScalingByGdkScaleThePanelFillsTheScaledWindow)
     EXPECT_EQ (scaled->getBoundsInParent(), juce::Rectangle<int> (0, 0, 1024, 209));
 
     // ... and then the window takes the toolkit's scale.
-    runMessagesFor (100);
+    EXPECT_TRUE (TestSupport::waitFor ("the window at the toolkit's scale", [&] { return window.getWidth() == 2048; }));
     EXPECT_EQ (window.getWidth(), 2048);
     EXPECT_EQ (window.getHeight(), 418);
     EXPECT_EQ (scaled->getBoundsInParent(), juce::Rectangle<int> (0, 0, 2048, 418));
@@ -564,8 +564,7 @@ TEST_F (ZoomTest, UnderAnLv2HostScalingByGdkScaleThePanelFillsTheScaledWindow)
 
     // A host that passes its scale is taken at its word.
     scaled->setScaleFactor (1.5f);
-    runMessagesFor (100);
-    EXPECT_EQ (scaled->getTransform().getScaleFactor(), 1.5f);
+    EXPECT_TRUE (TestSupport::waitFor ("the host's scale on the panel", [&] { return scaled->getTransform().getScaleFactor() == 1.5f; }));
 
     window.removeChildComponent (scaled.get());
     scaled.reset();

@@ -144,22 +144,22 @@ TEST (CoefficientDesign, FrequencyKnobsPlaceTheirSectionsWhereTheTableSays)
         EXPECT_EQ (s.sections[lowPassSection], designLowPass (hertzValue (lowpassFreq, knob), 96000.0));
     }
 
-    // The head gain follows Outgain's decibels.
+    // The input gain follows Outgain's decibels.
     for (const double knob : { 0.0, 0.25, 1.0 })
     {
         auto v = defaults();
-        v[outgain] = knob;
-        EXPECT_NEAR (20.0 * std::log10 ((double) designChain (v, 48000.0f).outputGain), physicalValue (outgain, knob), 1.0e-5);
+        v[inputGain] = knob;
+        EXPECT_NEAR (20.0 * std::log10 ((double) designChain (v, 48000.0f).inputGain), physicalValue (inputGain, knob), 1.0e-5);
     }
 }
 
-TEST (CoefficientDesign, TheSwitchRuleAndTheHeadGain)
+TEST (CoefficientDesign, TheSwitchRuleAndTheInputGain)
 {
     auto v = defaults();
     v[lfIn] = 0.999;
     v[hfIn] = 1.0;
     v[bypass] = 0.5;
-    v[outgain] = 0.0;
+    v[inputGain] = 0.0;
     const auto s = designChain (v, 44100.0f);
 
     // LF_In at 0.999 is off, LPHP_In is off by default: neither the low
@@ -167,7 +167,7 @@ TEST (CoefficientDesign, TheSwitchRuleAndTheHeadGain)
     EXPECT_EQ (s.switchedIn, (1u << highShelfSection) | (1u << highBellSection) | (1u << lowMidBellSection)
                                  | (1u << midBellSection) | (1u << highMidBellSection));
     EXPECT_FALSE (s.bypassed);
-    EXPECT_FLOAT_EQ (s.outputGain, 0.25118864f);
+    EXPECT_FLOAT_EQ (s.inputGain, 0.25118864f);
     EXPECT_EQ (s.allpassCoefficient, -0.7995827f);
 }
 
@@ -203,7 +203,7 @@ TEST (CoefficientDesign, EachSectionRunsExactlyWhenItsSwitchesAreOn)
 
         for (int section = 0; section < numSections; ++section)
             EXPECT_EQ (s.isSectionOn (section), expected[section])
-                << SectionTable::rows[section].name << ", switches " << combination;
+                << "section " << section << ", switches " << combination;
     }
 }
 
@@ -240,7 +240,7 @@ TEST (CoefficientDesign, EverySectionIsStableAndFiniteAtEveryRateAndSetting)
     {
         auto v = defaults();
         for (int i = 0; i < numParameters; ++i)
-            if (i < outgain || i == highpassFreq || i == lowpassFreq)
+            if (i < inputGain || i == highpassFreq || i == lowpassFreq)
                 v[i] = corner;
         settings.push_back (v);
     }
@@ -249,7 +249,7 @@ TEST (CoefficientDesign, EverySectionIsStableAndFiniteAtEveryRateAndSetting)
     {
         auto v = defaults();
         for (int i = 0; i < numParameters; ++i)
-            if (i < outgain || i == highpassFreq || i == lowpassFreq)
+            if (i < inputGain || i == highpassFreq || i == lowpassFreq)
                 v[i] = unit (generator);
         settings.push_back (v);
     }
@@ -300,7 +300,7 @@ TEST (CoefficientDesign, EachParameterReachesExactlyTheSectionsItIsSaidTo)
         for (int n = 0; n < 40; ++n)
         {
             auto v = defaults();
-            for (int i = 0; i < outgain; ++i)
+            for (int i = 0; i < inputGain; ++i)
                 v[i] = unit (generator);
 
             auto w = v;
@@ -323,7 +323,7 @@ TEST (CoefficientDesign, EachParameterReachesExactlyTheSectionsItIsSaidTo)
     }
 }
 
-// The same for the head gain and the switches: the update redoes them only
+// The same for the input gain and the switches: the update redoes them only
 // when Outgain or a switch changed.
 TEST (CoefficientDesign, OnlyOutgainReachesTheGainAndOnlySwitchesReachTheFlags)
 {
@@ -345,7 +345,7 @@ TEST (CoefficientDesign, OnlyOutgainReachesTheGainAndOnlySwitchesReachTheFlags)
         const bool flagsDiffer = s.bypassed != base.bypassed || s.switchedIn != base.switchedIn;
 
         EXPECT_EQ (flagsDiffer, (switchParameters & (1u << parameter)) != 0) << "parameter " << parameter;
-        EXPECT_EQ (s.outputGain != base.outputGain, parameter == outgain) << "parameter " << parameter;
-        EXPECT_EQ (designOutputGain (v), s.outputGain);
+        EXPECT_EQ (s.inputGain != base.inputGain, parameter == inputGain) << "parameter " << parameter;
+        EXPECT_EQ (designInputGain (v), s.inputGain);
     }
 }

@@ -3,9 +3,9 @@
 // is a stable section, and once the knob is still the glide lands and every
 // block is the plain chain's, bit for bit.
 
-#include "ChainMemories.h"
 
 #include <engine/ChainCrossfade.h>
+#include <engine/ChainState.h>
 #include <engine/CoefficientDesign.h>
 #include <engine/CoefficientGlide.h>
 #include <engine/ReferenceChain.h>
@@ -73,7 +73,7 @@ TEST (CoefficientGlide, EveryStepOfEveryGlideIsAStableSection)
         auto standing = allIn (v, sampleRate);
         CoefficientGlide glide;
         glide.prepare (sampleRate);
-        ChainMemories m;
+        ChainState m;
         std::vector<float> buffer (700);
 
         for (int block = 0; block < 3000; ++block)
@@ -99,11 +99,11 @@ TEST (CoefficientGlide, EveryStepOfEveryGlideIsAStableSection)
                 buffer[(size_t) i] = (float) (unit (rng) - 0.5);
 
             if (glide.isGliding())
-                glide.process (buffer.data(), nullptr, n, standing, m.records, m.allpassLastInput, m.allpassLastOutput, m.seed);
+                glide.process (buffer.data(), nullptr, n, standing, m);
 
             for (int s = 0; s < numSections; ++s)
                 ASSERT_TRUE (isStable (glide.position()[s]))
-                    << sampleRate << " Hz, block " << block << ", " << SectionTable::rows[s].name
+                    << sampleRate << " Hz, block " << block << ", section " << s
                     << ": a1 " << glide.position()[s].a1 << ", a2 " << glide.position()[s].a2;
         }
     }
@@ -129,15 +129,14 @@ TEST (CoefficientGlide, OnceTheKnobIsStillTheGlideLandsAndEveryBlockIsThePlainCh
 
             ChainCrossfade chain;
             chain.prepare (rate, 4096);
-            ChainMemories m;
+            ChainState m;
             int done = 0, n = 0;
 
             const auto run = [&] (const ChainSettings& settings, int size)
             {
                 auto left = sine (size, done), right = sine (size, done + 7);
                 chain.settingsMayHaveChanged();
-                chain.process (left.data(), stereo ? right.data() : nullptr, size, settings, m.records,
-                               m.allpassLastInput, m.allpassLastOutput, m.seed);
+                chain.process (left.data(), stereo ? right.data() : nullptr, size, settings, m);
                 done += size;
                 return std::make_pair (left, right);
             };
@@ -170,14 +169,13 @@ TEST (CoefficientGlide, OnceTheKnobIsStillTheGlideLandsAndEveryBlockIsThePlainCh
             }
 
             // From here on the plain reference chain on the same memories.
-            ChainMemories reference = m;
+            ChainState reference = m;
 
             for (int block = 0; block < 6; ++block)
             {
                 const int size = pattern.sizes[(size_t) n++ % pattern.sizes.size()];
                 auto left = sine (size, done), right = sine (size, done + 7);
-                processBlockReference (left.data(), stereo ? right.data() : nullptr, size, still, reference.records,
-                                       reference.allpassLastInput, reference.allpassLastOutput, reference.seed);
+                processBlockReference (left.data(), stereo ? right.data() : nullptr, size, still, reference);
                 const auto [outLeft, outRight] = run (still, size);
 
                 ASSERT_EQ (0, std::memcmp (left.data(), outLeft.data(), sizeof (float) * (size_t) size)) << "block " << block;
@@ -186,7 +184,7 @@ TEST (CoefficientGlide, OnceTheKnobIsStillTheGlideLandsAndEveryBlockIsThePlainCh
                     ASSERT_EQ (0, std::memcmp (right.data(), outRight.data(), sizeof (float) * (size_t) size)) << "block " << block;
             }
 
-            EXPECT_EQ (0, std::memcmp (reference.records, m.records, sizeof (m.records)));
+            EXPECT_EQ (0, std::memcmp (reference.sections, m.sections, sizeof (m.sections)));
             EXPECT_EQ (reference.seed, m.seed);
         }
 }

@@ -43,9 +43,9 @@ namespace
     {
         for (int s = 0; s < numSections; ++s)
             if (! (actual.sections[s] == expected.sections[s]))
-                return ::testing::AssertionFailure() << "section " << SectionTable::rows[s].name << " differs";
+                return ::testing::AssertionFailure() << "section " << s << " differs";
 
-        if (actual.outputGain != expected.outputGain || actual.allpassCoefficient != expected.allpassCoefficient
+        if (actual.inputGain != expected.inputGain || actual.allpassCoefficient != expected.allpassCoefficient
             || actual.bypassed != expected.bypassed || actual.switchedIn != expected.switchedIn)
             return ::testing::AssertionFailure() << "gain, all-pass or switches differ";
 
@@ -116,7 +116,7 @@ TEST (CoefficientUpdater, ThreadsUpdatingAtOnceEndWithTheFinalValues)
 
             for (int n = 0; n < 3000; ++n)
             {
-                const int i = (w * 7 + n) % outgain;   // knobs only: every write changes a design
+                const int i = (w * 7 + n) % inputGain;   // knobs only: every write changes a design
                 store.values[i] = unit (rng);
                 updater.noteChanged (parameterBit (i));
                 updater.update (store);

@@ -1,7 +1,7 @@
 // The fast audio kernel against the plain reference chain, and the chain's
 // behaviour checked on both.
 
-#include "ChainMemories.h"
+#include "engine/ChainState.h"
 #include "engine/EqualiserKernel.h"
 #include "engine/RandomSequence.h"
 #include "engine/ReferenceChain.h"
@@ -21,9 +21,7 @@
 
 namespace
 {
-    using KernelFunction = void (*) (float*, float*, int, const ChainSettings&,
-                                     FilterSection (&)[2][numSections],
-                                     float (&)[2], float (&)[2], int64_t&);
+    using KernelFunction = void (*) (float*, float*, int, const ChainSettings&, ChainState&);
 
     struct Implementation
     {
@@ -34,26 +32,23 @@ namespace
 
     bool everywhere() noexcept { return true; }
 
-    void runReference (float* c0, float* c1, int n, const ChainSettings& s,
-                       FilterSection (&r)[2][numSections], float (&i)[2], float (&o)[2], int64_t& seed)
+    void runReference (float* left, float* right, int n, const ChainSettings& s, ChainState& state)
     {
-        processBlockReference (c0, c1, n, s, r, i, o, seed);
+        processBlockReference (left, right, n, s, state);
     }
 
     template <KernelPath path>
-    void runOn (float* c0, float* c1, int n, const ChainSettings& s,
-                FilterSection (&r)[2][numSections], float (&i)[2], float (&o)[2], int64_t& seed)
+    void runOn (float* left, float* right, int n, const ChainSettings& s, ChainState& state) noexcept
     {
-        processBlockFastOn (path, c0, c1, n, s, r, i, o, seed);
+        processBlockFastOn (path, left, right, n, s, state);
     }
 
     template <KernelPath path>
     bool available() noexcept { return isKernelPathAvailable (path); }
 
-    void runAutomatic (float* c0, float* c1, int n, const ChainSettings& s,
-                       FilterSection (&r)[2][numSections], float (&i)[2], float (&o)[2], int64_t& seed)
+    void runAutomatic (float* left, float* right, int n, const ChainSettings& s, ChainState& state) noexcept
     {
-        processBlockFast (c0, c1, n, s, r, i, o, seed);
+        processBlockFast (left, right, n, s, state);
     }
 
     // Every path of the kernel, whatever this build's automatic choice: the
@@ -123,29 +118,18 @@ namespace
         for (auto& section : settings.sections)
             section = randomStableSection (rng);
 
-        settings.outputGain = gain;
+        settings.inputGain = gain;
         settings.allpassCoefficient = -0.7995827f;
         setSwitches (settings, switchMask);
         return settings;
     }
-
-    /** The memories a block runs on. */
-    struct ChainState  : ChainMemories
-    {
-
-        void run (KernelFunction kernel, float* channel0, float* channel1, int numSamples,
-                  const ChainSettings& settings)
-        {
-            kernel (channel0, channel1, numSamples, settings, records, allpassLastInput, allpassLastOutput, seed);
-        }
-    };
 
     ChainState randomState (std::mt19937_64& rng)
     {
         std::uniform_real_distribution<double> memory (-0.5, 0.5);
         ChainState state;
 
-        for (auto& channel : state.records)
+        for (auto& channel : state.sections)
             for (auto& r : channel)
             {
                 r.x1 = memory (rng);
@@ -184,7 +168,7 @@ namespace
     {
         for (int ch = 0; ch < 2; ++ch)
             for (int s = 0; s < numSections; ++s)
-                if (! sameBits (&expected.records[ch][s], &actual.records[ch][s], sizeof (FilterSection)))
+                if (! sameBits (&expected.sections[ch][s], &actual.sections[ch][s], sizeof (FilterSection)))
                     return ::testing::AssertionFailure() << "memories of channel " << ch << " section " << s << " differ";
 
         if (! sameBits (expected.allpassLastInput, actual.allpassLastInput, sizeof (actual.allpassLastInput))
@@ -215,8 +199,8 @@ namespace
         const int n = (int) input0.size();
         std::vector<float> kernel0 = input0, kernel1 = input1;
 
-        referenceState.run (processBlockReference, input0.data(), stereo ? input1.data() : nullptr, n, settings);
-        kernelState.run (kernel, kernel0.data(), stereo ? kernel1.data() : nullptr, n, settings);
+        processBlockReference (input0.data(), stereo ? input1.data() : nullptr, n, settings, referenceState);
+        kernel (kernel0.data(), stereo ? kernel1.data() : nullptr, n, settings, kernelState);
 
         if (auto r = sameSamples (input0, kernel0); ! r)
             return r << " (channel 0)";
@@ -301,8 +285,8 @@ namespace
 
             const ChainSettings settings = randomSettings (rng, allSectionsOn, 1.0f);
             ChainState referenceState;
-            referenceState.records[0][lowMidBellSection].y1 = 1.0e-310;
-            referenceState.records[1][highPassSection].x1 = -3.0e-309;
+            referenceState.sections[0][lowMidBellSection].y1 = 1.0e-310;
+            referenceState.sections[1][highPassSection].x1 = -3.0e-309;
             referenceState.allpassLastOutput[1] = 1.0e-39f;
             ChainState kernelState = referenceState;
 
@@ -319,10 +303,10 @@ namespace
 
    #endif
 
-    // While the head gain glides, the processor multiplies the input by each
-    // sample's gain and runs the kernel with a head gain of exactly 1: that
-    // must be the reference chain with a head gain per sample, bit for bit.
-    TEST_P (FastKernelIdentity, PrescaledInputAtUnityGainIsThePerSampleHeadGain)
+    // While the input gain glides, the processor multiplies the input by each
+    // sample's gain and runs the kernel with a input gain of exactly 1: that
+    // must be the reference chain with a input gain per sample, bit for bit.
+    TEST_P (FastKernelIdentity, PrescaledInputAtUnityGainIsThePerSampleInputGain)
     {
         for (const int n : { 1, 17, 512, 4099 })
             for (bool stereo : { false, true })
@@ -340,12 +324,11 @@ namespace
                     kernel1[(size_t) i] *= gains[(size_t) i];
                 }
 
-                settings.outputGain = 0.3f;   // ignored where gains are given
+                settings.inputGain = 0.3f;   // ignored where gains are given
                 processBlockReference (reference0.data(), stereo ? reference1.data() : nullptr, n, settings, gains.data(),
-                                       referenceState.records, referenceState.allpassLastInput,
-                                       referenceState.allpassLastOutput, referenceState.seed);
-                settings.outputGain = 1.0f;
-                kernelState.run (GetParam().run, kernel0.data(), stereo ? kernel1.data() : nullptr, n, settings);
+                                       referenceState);
+                settings.inputGain = 1.0f;
+                GetParam().run (kernel0.data(), stereo ? kernel1.data() : nullptr, n, settings, kernelState);
 
                 ASSERT_TRUE (sameSamples (reference0, kernel0)) << n << (stereo ? " stereo" : " mono");
 
@@ -391,12 +374,8 @@ namespace
                 auto reference0 = randomSignal (rng, n), reference1 = randomSignal (rng, n);
                 auto kernel0 = reference0, kernel1 = reference1;
 
-                processBlockReference (reference0.data(), stereo ? reference1.data() : nullptr, n, settings, referenceRamp,
-                                       referenceState.records, referenceState.allpassLastInput,
-                                       referenceState.allpassLastOutput, referenceState.seed);
-                processBlockGlidingOn (path, kernel0.data(), stereo ? kernel1.data() : nullptr, n, settings, ramp,
-                                       kernelState.records, kernelState.allpassLastInput,
-                                       kernelState.allpassLastOutput, kernelState.seed);
+                processBlockReference (reference0.data(), stereo ? reference1.data() : nullptr, n, settings, referenceRamp, referenceState);
+                processBlockGlidingOn (path, kernel0.data(), stereo ? kernel1.data() : nullptr, n, settings, ramp, kernelState);
 
                 ASSERT_TRUE (sameSamples (reference0, kernel0)) << "mask " << mask << ", block of " << n;
                 ASSERT_TRUE (sameSamples (reference1, kernel1)) << "mask " << mask << ", block of " << n;
@@ -431,7 +410,7 @@ namespace
 
         for (int mask : { 0, 1, allSectionsOn })
         {
-            state.run (kernel(), samples, samples + 1, 0, randomSettings (rng, mask));
+            kernel() (samples, samples + 1, 0, randomSettings (rng, mask), state);
 
             EXPECT_TRUE (sameState (before, state)) << "switch mask " << mask;
             EXPECT_EQ (samples[0], 0.5f);
@@ -447,33 +426,33 @@ namespace
         {
             // Both channels start identical, so only their draws tell them apart.
             ChainState initial = randomState (rng);
-            std::memcpy (initial.records[1], initial.records[0], sizeof (initial.records[0]));
+            std::memcpy (initial.sections[1], initial.sections[0], sizeof (initial.sections[0]));
             initial.allpassLastInput[1] = initial.allpassLastInput[0];
             initial.allpassLastOutput[1] = initial.allpassLastOutput[0];
             const std::vector<float> input = randomSignal (rng, n);
 
             ChainState stereo = initial;
             std::vector<float> left = input, right = input;
-            stereo.run (kernel(), left.data(), right.data(), n, settings);
+            kernel() (left.data(), right.data(), n, settings, stereo);
 
             // The same block as two mono blocks: channel 0 from the seed, then
             // channel 1 from where channel 0 left the generator.
             ChainState firstMono = initial;
             std::vector<float> expectedLeft = input;
-            firstMono.run (kernel(), expectedLeft.data(), nullptr, n, settings);
+            kernel() (expectedLeft.data(), nullptr, n, settings, firstMono);
 
             ChainState secondMono = initial;
             secondMono.seed = firstMono.seed;
             std::vector<float> expectedRight = input;
-            secondMono.run (kernel(), expectedRight.data(), nullptr, n, settings);
+            kernel() (expectedRight.data(), nullptr, n, settings, secondMono);
 
             SCOPED_TRACE ("block of " + std::to_string (n));
             EXPECT_EQ (firstMono.seed, RandomSequence::advance (initial.seed, 3 * (uint64_t) n));
             EXPECT_EQ (stereo.seed, RandomSequence::advance (initial.seed, 6 * (uint64_t) n));
             EXPECT_TRUE (sameSamples (expectedLeft, left));
             EXPECT_TRUE (sameSamples (expectedRight, right));
-            EXPECT_TRUE (sameBits (stereo.records[0], firstMono.records[0], sizeof (stereo.records[0])));
-            EXPECT_TRUE (sameBits (stereo.records[1], secondMono.records[0], sizeof (stereo.records[1])));
+            EXPECT_TRUE (sameBits (stereo.sections[0], firstMono.sections[0], sizeof (stereo.sections[0])));
+            EXPECT_TRUE (sameBits (stereo.sections[1], secondMono.sections[0], sizeof (stereo.sections[1])));
 
             if (n >= 7)
             {
@@ -497,15 +476,15 @@ namespace
 
         for (int g = 0; g < 2; ++g)
         {
-            bypassed.outputGain = nothingOn.outputGain = gains[g];
+            bypassed.inputGain = nothingOn.inputGain = gains[g];
 
             ChainState withBypass = initial, withoutSections = initial;
             std::vector<float> bypassOut = input, plainOut = input;
-            withBypass.run (kernel(), bypassOut.data(), nullptr, n, bypassed);
-            withoutSections.run (kernel(), plainOut.data(), nullptr, n, nothingOn);
+            kernel() (bypassOut.data(), nullptr, n, bypassed, withBypass);
+            kernel() (plainOut.data(), nullptr, n, nothingOn, withoutSections);
 
             EXPECT_TRUE (sameSamples (plainOut, bypassOut)) << "bypass must act as all sections off";
-            EXPECT_TRUE (sameBits (withBypass.records, initial.records, sizeof (initial.records)))
+            EXPECT_TRUE (sameBits (withBypass.sections, initial.sections, sizeof (initial.sections)))
                 << "bypassed sections must keep their memories";
 
             // Gain and all-pass alone, in double; what is left is the colouring.
@@ -538,12 +517,12 @@ namespace
         const ChainSettings settings = randomSettings (rng, allSectionsOn, 3.98f);
         std::vector<float> left (1000, 0.0f), right (1000, 0.0f);
 
-        state.run (kernel(), left.data(), right.data(), 1000, settings);
+        kernel() (left.data(), right.data(), 1000, settings, state);
 
         for (size_t i = 0; i < left.size(); ++i)
             ASSERT_TRUE (left[i] == 0.0f && right[i] == 0.0f) << "sample " << i;
 
-        for (const auto& channel : state.records)
+        for (const auto& channel : state.sections)
             for (const auto& r : channel)
                 EXPECT_TRUE (r.x1 == 0.0 && r.x2 == 0.0 && r.y1 == 0.0 && r.y2 == 0.0);
 
@@ -561,7 +540,7 @@ namespace
         for (int b = 0; b < numBlocks; ++b)
         {
             std::vector<float> left (blockSize, 0.0f), right (blockSize, 0.0f);
-            state.run (kernel(), left.data(), right.data(), blockSize, settings);
+            kernel() (left.data(), right.data(), blockSize, settings, state);
 
             for (int i = 0; i < blockSize; ++i)
                 loudest[b] = std::max ({ loudest[b], std::abs (left[(size_t) i]), std::abs (right[(size_t) i]) });

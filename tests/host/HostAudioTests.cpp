@@ -33,7 +33,7 @@ namespace
         sections; the all-pass has unit gain). */
     double designedMagnitude (const ChainSettings& s, double omega)
     {
-        double magnitude = s.outputGain;
+        double magnitude = s.inputGain;
 
         if (! s.bypassed)
             for (int k = 0; k < numSections; ++k)

@@ -7,6 +7,7 @@
 
 #include "PanelControls.h"
 #include "PanelDetail.h"
+#include "WaitFor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -51,19 +52,6 @@ namespace
 
         return total / (3.0 * count);
     }
-
-    /** How many distinct colours (quantised) a picture shows: a blank or
-        single-colour window has very few. */
-    int distinctColours (const juce::Image& image)
-    {
-        std::set<juce::uint32> seen;
-
-        for (int y = 0; y < image.getHeight(); y += 2)
-            for (int x = 0; x < image.getWidth(); x += 2)
-                seen.insert (image.getPixelAt (x, y).getARGB() & 0x00f0f0f0);
-
-        return (int) seen.size();
-    }
 }
 
 TEST_F (HostFixture, EditorOpensInARealWindowShowingThePanel)
@@ -78,40 +66,41 @@ TEST_F (HostFixture, EditorOpensInARealWindowShowingThePanel)
     editor->addToDesktop (0);
     editor->setVisible (true);
     editor->toFront (false);
+    ASSERT_TRUE (TestSupport::waitUntilShown (*editor, "the plug-in window mapped"));
 
-    for (int i = 0; i < 40; ++i)
-        PluginHost::pumpMessages (50);
+    const auto background = juce::ImageFileFormat::loadFrom (juce::File (LUMARIN_SOURCE_DIR "/src/resources/EditorBackground.png"))
+                                .convertedToFormat (juce::Image::RGB);
+    ASSERT_TRUE (background.isValid());
 
-    const auto screen = Screenshot::captureScreen();
+    // The plug-in draws into its own window once that is mapped too: not
+    // blank, not a flat fill, and our panel (where no control sits, the
+    // screen shows exactly the background artwork).
+    juce::Image screen, shot;
+    EXPECT_TRUE (TestSupport::waitFor ("the panel drawn on the display", [&]
+    {
+        screen = Screenshot::captureScreen();
+        shot = screen.getClippedImage (editor->getScreenBounds());
+        return shot.getWidth() == 1024 && Screenshot::distinctColours (shot) > 80 && meanDifference (shot, background) < 1.0;
+    }));
     ASSERT_TRUE (screen.isValid()) << "no screenshot (is xwd installed, is there a display?)";
 
-    const auto onScreen = editor->getScreenBounds();
-    const auto shot = screen.getClippedImage (onScreen);
     const auto file = Screenshot::savePng (shot, "host-editor.png");
     Screenshot::savePng (screen, "host-screen.png");
     std::cout << "screenshot: " << file.getFullPathName() << std::endl;
 
     ASSERT_EQ (shot.getWidth(), 1024);
     ASSERT_EQ (shot.getHeight(), 209);
+    EXPECT_GT (Screenshot::distinctColours (shot), 80);
+    EXPECT_LT (meanDifference (shot, background), 1.0);
 
-    // Not blank, not a flat fill: the panel artwork with its knobs.
-    EXPECT_GT (distinctColours (shot), 80);
-
-    // And it is our panel: where no control sits, the screen shows exactly
-    // the background artwork.
-    const auto background = juce::ImageFileFormat::loadFrom (juce::File (LUMARIN_SOURCE_DIR "/src/resources/EditorBackground.png"))
-                                .convertedToFormat (juce::Image::RGB);
-    ASSERT_TRUE (background.isValid());
-
+    // The comparison can tell: an empty window is far from the artwork.
     juce::Image empty (juce::Image::RGB, 1024, 209, true);
-    const auto panelDistance = meanDifference (shot, background);
-    EXPECT_LT (panelDistance, 1.0);
     EXPECT_GT (meanDifference (empty, background), 10.0);
 
     // Closed as a host closes it: the plug-in's view is detached while the
     // window still exists.
     editor.reset();
-    PluginHost::pumpMessages (50);
+    TestSupport::runPendingMessages();
 }
 
 TEST_F (HostFixture, AtAHostsContentScaleThePanelIsDrawnForTheScreensPixels)
@@ -136,14 +125,19 @@ TEST_F (HostFixture, AtAHostsContentScaleThePanelIsDrawnForTheScreensPixels)
         editor->addToDesktop (0);
         editor->setVisible (true);
         editor->toFront (false);
+        juce::Image shot;
 
-        for (int i = 0; i < 40; ++i)
-            PluginHost::pumpMessages (50);
+        // Mapped, then drawn by the plug-in (not blank, not a flat fill).
+        if (TestSupport::waitUntilShown (*editor, "the plug-in window mapped"))
+            EXPECT_TRUE (TestSupport::waitFor (juce::String ("the panel drawn on the display for ") + file, [&]
+            {
+                shot = Screenshot::captureScreen().getClippedImage (editor->getScreenBounds());
+                return Screenshot::distinctColours (shot) > 80;
+            }));
 
-        const auto shot = Screenshot::captureScreen().getClippedImage (editor->getScreenBounds());
         std::cout << "screenshot: " << Screenshot::savePng (shot, file).getFullPathName() << std::endl;
         editor.reset();
-        PluginHost::pumpMessages (50);
+        TestSupport::runPendingMessages();
         return shot;
     };
 
@@ -181,9 +175,9 @@ namespace
     };
 
     /** Where the panel puts the control of a parameter. */
-    const ParameterTable::PanelControl& controlOf (const char* parameter)
+    const PanelLayout::Control& controlOf (const char* parameter)
     {
-        return ParameterTable::entries[ParameterTable::indexOf (parameter)].control;
+        return *PanelLayout::controlFor (ParameterTable::indexOf (parameter));
     }
 }
 
@@ -202,37 +196,43 @@ TEST_F (HostFixture, ASwitchClickReachesTheHostAndLeavesTheKeysAlone)
     editor->addToDesktop (0);
     editor->setVisible (true);
     editor->toFront (false);
-    PluginHost::pumpMessages (500);
-
-    HostRecorder host;
-    plugin->addListener (&host);
 
     const auto& bypass = controlOf ("Bypass");
     const auto origin = editor->getScreenPosition();
-    input.click (origin.x + bypass.x + bypass.w / 2, origin.y + bypass.y + bypass.h / 2);
-    PluginHost::pumpMessages (500);
+    const int x = origin.x + bypass.x + bypass.w / 2, y = origin.y + bypass.y + bypass.h / 2;
+    ASSERT_TRUE (waitForPluginWindowAt (input, *editor, x, y));
 
-    // The plug-in took the click (its own state has the switch on)…
-    EXPECT_TRUE (containsText (componentState(), "Bypass=\"1.0\"")) << "the click did not reach the switch";
+    // The host re-reads every value as the view opens: that is not the
+    // click's doing.
+    TestSupport::runPendingMessages();
+    HostRecorder host;
+    plugin->addListener (&host);
+    input.click (x, y);
 
-    // …and told the host.
+    // The plug-in took the click (its own state has the switch on) and told
+    // the host.
+    EXPECT_TRUE (TestSupport::waitFor ("the click's gesture at the host", [&] { return host.events.size() >= 3; }))
+        << "the click did not reach the switch";
+    EXPECT_TRUE (containsText (componentState(), "Bypass=\"1.0\""));
     EXPECT_EQ (host.events.joinIntoString (", "), "begin 14, value 14 1.0, end 14");
     EXPECT_EQ (parameter (14).getValue(), 1.0f);
 
+    // The keys, then a click on another switch: once that click has
+    // arrived, so have the keys before it, and they changed nothing.
     host.events.clear();
     input.press (FakeInput::Key::returnKey);
-    PluginHost::pumpMessages (300);
     input.press (FakeInput::Key::tab);
-    PluginHost::pumpMessages (200);
     input.press (FakeInput::Key::returnKey);
-    PluginHost::pumpMessages (300);
+    const auto& mfIn = controlOf ("MF_In");
+    input.click (origin.x + mfIn.x + mfIn.w / 2, origin.y + mfIn.y + mfIn.h / 2);
 
-    EXPECT_TRUE (host.events.isEmpty()) << host.events.joinIntoString (", ");
+    EXPECT_TRUE (TestSupport::waitFor ("the MF_In click's gesture at the host", [&] { return host.events.contains ("end 16"); }));
+    EXPECT_EQ (host.events.joinIntoString (", "), "begin 16, value 16 0.0, end 16") << "the keys reached the panel";
     EXPECT_TRUE (containsText (componentState(), "Bypass=\"1.0\""));
 
     plugin->removeListener (&host);
     editor.reset();
-    PluginHost::pumpMessages (50);
+    TestSupport::runPendingMessages();
 }
 
 // The keys stay with the host while the panel is used, as the X server sees
@@ -250,13 +250,13 @@ TEST_F (HostFixture, ThePanelLeavesTheKeyboardFocusWithTheHost)
     editor->setTopLeftPosition (40, 40);
     editor->addToDesktop (0);
     editor->setVisible (true);
-    PluginHost::pumpMessages (500);
 
     const auto origin = editor->getScreenPosition();
     const auto midGain = ParameterTable::indexOf ("MidGain");
     const auto& knob = controlOf ("MidGain");
     const int knobX = origin.x + knob.x + knob.w / 2;
     const int knobY = origin.y + knob.y + 30;
+    ASSERT_TRUE (waitForPluginWindowAt (input, *editor, knobX, knobY));
 
     // The keyboard is in another window of the host, its main window, as
     // after the user worked there. (This host's plug-in window would hand
@@ -265,34 +265,35 @@ TEST_F (HostFixture, ThePanelLeavesTheKeyboardFocusWithTheHost)
     mainWindow.setBounds (40, 400, 300, 100);
     mainWindow.addToDesktop (0);
     mainWindow.setVisible (true);
-    PluginHost::pumpMessages (300);
+    ASSERT_TRUE (TestSupport::waitUntilShown (mainWindow, "the host's main window shown"));
 
     const auto hostFocus = (unsigned long) (juce::pointer_sized_uint) mainWindow.getWindowHandle();
     const auto pluginWindow = input.windowAt (knobX, knobY);
     input.focus (hostFocus);
-    PluginHost::pumpMessages (300);
-    ASSERT_EQ (input.focusedWindow(), hostFocus);
+    ASSERT_TRUE (TestSupport::waitFor ("the keyboard focus in the host's main window", [&] { return input.focusedWindow() == hostFocus; }));
 
+    // Each action's effect arrives first; by then any focus it took would
+    // have been taken.
     input.drag (knobX, knobY, knobX, knobY - 40);
-    PluginHost::pumpMessages (500);
-    EXPECT_GT (parameter (midGain).getValue(), 0.5f) << "the drag did not reach the knob";
+    EXPECT_TRUE (TestSupport::waitFor ("the drag's value at the host", [&] { return parameter (midGain).getValue() > 0.5f; }));
     EXPECT_EQ (input.focusedWindow(), hostFocus) << "a knob drag took the focus";
 
     const auto& midSwitch = controlOf ("MF_In");
     input.click (origin.x + midSwitch.x + midSwitch.w / 2, origin.y + midSwitch.y + midSwitch.h / 2);
-    PluginHost::pumpMessages (500);
-    EXPECT_TRUE (containsText (componentState(), "MF_In=\"0.0\"")) << "the click did not reach the switch";
+    EXPECT_TRUE (TestSupport::waitFor ("the click's value in the plug-in's state",
+                                       [&] { return containsText (componentState(), "MF_In=\"0.0\""); }));
+    TestSupport::runPendingMessages();
     EXPECT_EQ (input.focusedWindow(), hostFocus) << "a switch click took the focus";
 
     // The value box under the knob (its row starts 68 pixels down).
     input.doubleClick (knobX, origin.y + knob.y + 68 + 5);
-    PluginHost::pumpMessages (500);
-    EXPECT_TRUE (input.isWithin (input.focusedWindow(), pluginWindow)) << "the open value box did not get the keyboard";
+    EXPECT_TRUE (TestSupport::waitFor ("the keyboard in the open value box",
+                                       [&] { return input.isWithin (input.focusedWindow(), pluginWindow); }));
 
     input.press (FakeInput::Key::escape);
-    PluginHost::pumpMessages (500);
-    EXPECT_EQ (input.focusedWindow(), hostFocus) << "closing the value box kept the focus";
+    EXPECT_TRUE (TestSupport::waitFor ("the keyboard back with the host once the value box closed",
+                                       [&] { return input.focusedWindow() == hostFocus; }));
 
     editor.reset();
-    PluginHost::pumpMessages (50);
+    TestSupport::runPendingMessages();
 }

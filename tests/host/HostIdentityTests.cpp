@@ -2,6 +2,7 @@
 // latency, parameter round trips and saved state.
 
 #include "HostFixture.h"
+#include "WaitFor.h"
 
 #include <dsp/ParameterTable.h>
 
@@ -194,9 +195,8 @@ TEST_F (HostFixture, TheRestartAfterAStateRestoreComesOnceTheCallHasReturned)
     plugin->setStateInformation (saved.getData(), (int) saved.getSize());
     EXPECT_EQ (host.restarts, 0) << "the restart was asked for inside the host's call";
 
-    PluginHost::pumpMessages (200);
-    EXPECT_GE (host.restarts, 1) << "no restart after the host's call";
-    EXPECT_NEAR (parameter (5).getValue(), 0.2f, 1.0e-6f);
+    EXPECT_TRUE (TestSupport::waitFor ("the restart after the host's call", [&] { return host.restarts >= 1; }));
+    EXPECT_TRUE (TestSupport::waitFor ("the restored value at the host", [&] { return std::abs (parameter (5).getValue() - 0.2f) <= 1.0e-6f; }));
     plugin->removeListener (&host);
 }
 
@@ -206,18 +206,18 @@ TEST_F (HostFixture, AProgramSelectedByTheHostShowsItsValuesThere)
 {
     parameter (5).setValueNotifyingHost (0.2f);   // MidFreq, in program 1
     runSilentBlock();
-    PluginHost::pumpMessages (100);
+    TestSupport::runPendingMessages();
+
+    const auto shows = [this] (float value) { return [this, value] { return std::abs (parameter (5).getValue() - value) <= 1.0e-6f; }; };
 
     plugin->setCurrentProgram (1);
     runSilentBlock();
-    PluginHost::pumpMessages (200);
+    EXPECT_TRUE (TestSupport::waitFor ("program 2's MidFreq (0.5) at the host", shows (0.5f)));
     EXPECT_EQ (plugin->getCurrentProgram(), 1);
-    EXPECT_NEAR (parameter (5).getValue(), 0.5f, 1.0e-6f) << "the host still shows program 1's value";
 
     plugin->setCurrentProgram (0);
     runSilentBlock();
-    PluginHost::pumpMessages (200);
-    EXPECT_NEAR (parameter (5).getValue(), 0.2f, 1.0e-6f) << "the host still shows program 2's value";
+    EXPECT_TRUE (TestSupport::waitFor ("program 1's MidFreq (0.2) at the host", shows (0.2f)));
 }
 
 TEST_F (HostFixture, ComponentStateWrapsTheBlobInTheVst2BankRecord)

@@ -8,6 +8,7 @@
 
 #include <PluginHost.h>
 #include <dsp/ParameterTable.h>
+#include <editor/PanelLayout.h>
 
 #include <gtest/gtest.h>
 
@@ -387,16 +388,20 @@ TEST (Lv2Values, APanelClickReachesTheHostsControl)
     editor->addToDesktop (0);
     editor->setVisible (true);
     editor->toFront (false);
-    PluginHost::pumpMessages (800);
 
-    const auto& lfIn = ParameterTable::entries[ParameterTable::lfIn].control;
+    const auto& lfIn = *PanelLayout::controlFor (ParameterTable::lfIn);
     const auto origin = editor->getScreenPosition();
-    input.click (origin.x + lfIn.x + lfIn.w / 2, origin.y + lfIn.y + lfIn.h / 2);
-    PluginHost::pumpMessages (500);
-    runBlock (*plugin);
+    const int x = origin.x + lfIn.x + lfIn.w / 2, y = origin.y + lfIn.y + lfIn.h / 2;
+    ASSERT_TRUE (waitForPluginWindowAt (input, *editor, x, y));
+    input.click (x, y);
 
-    EXPECT_EQ (shown (*plugin, "LF_In"), 0.0);
+    // The value reaches the host at the end of a run after the click.
+    EXPECT_TRUE (TestSupport::waitFor ("LF_In off at the host's control", [&]
+    {
+        runBlock (*plugin);
+        return shown (*plugin, "LF_In") == 0.0;
+    }));
 
     editor.reset();
-    PluginHost::pumpMessages (50);
+    TestSupport::runPendingMessages();
 }

@@ -5,8 +5,7 @@
 // for bit against the plain reference chain run as the fade defines it, and
 // after the fade against the new chain run alone.
 
-#include "ChainMemories.h"
-
+#include <engine/ChainState.h>
 #include <engine/FadeRamp.h>
 #include <engine/GainGlide.h>
 #include <processor/OstrelEqAudioProcessor.h>
@@ -42,18 +41,17 @@ namespace
     }
 
     /** The reference chain on memories of its own. */
-    struct Chain  : ChainMemories
+    struct Chain  : ChainState
     {
-        Chain() { ChainMemories::seed = ::seed; }
+        Chain() { ChainState::seed = ::seed; }
 
         void run (juce::AudioBuffer<float>& buffer, const ChainSettings& settings, int numSamples,
-                  const float* headGains = nullptr)
+                  const float* inputGains = nullptr)
         {
             const juce::ScopedNoDenormals sameModeAsTheCallback;
             processBlockReference (buffer.getWritePointer (0),
                                    buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr,
-                                   numSamples, settings, headGains, records, allpassLastInput, allpassLastOutput,
-                                   ChainMemories::seed);
+                                   numSamples, settings, inputGains, *this);
         }
     };
 
@@ -404,7 +402,7 @@ TEST_F (ClickFreeTest, TheHeadGainGlidesSampleBySampleAndRestartsFromWhereItStan
 {
     constexpr int blockSize = 64;
     processor.setParameterByName ("MF_In", 1.0f);
-    processor.setParameter (ParameterTable::outgain, 0.5f);   // 0 dB
+    processor.setParameter (ParameterTable::inputGain, 0.5f);   // 0 dB
     const auto settings = processor.getLatestSettings();
     Chain chain;
 
@@ -420,7 +418,7 @@ TEST_F (ClickFreeTest, TheHeadGainGlidesSampleBySampleAndRestartsFromWhereItStan
     const int length = glide.glideLength();
     ASSERT_EQ (length, (int) std::lround (rate * GainGlide::glideMilliseconds / 1000.0));
 
-    float from = settings.outputGain, to = from, current = from;
+    float from = settings.inputGain, to = from, current = from;
     int step = length;
     float largestGainStep = 0.0f, previousGain = from;
 
@@ -429,9 +427,9 @@ TEST_F (ClickFreeTest, TheHeadGainGlidesSampleBySampleAndRestartsFromWhereItStan
         if (block == 1 || block == 3)
         {
             // +12 dB, then -12 dB three blocks in: from where the gain stands.
-            processor.setParameter (ParameterTable::outgain, block == 1 ? 1.0f : 0.0f);
+            processor.setParameter (ParameterTable::inputGain, block == 1 ? 1.0f : 0.0f);
             from = current;
-            to = processor.getLatestSettings().outputGain;
+            to = processor.getLatestSettings().inputGain;
             step = 0;
         }
 
@@ -455,7 +453,7 @@ TEST_F (ClickFreeTest, TheHeadGainGlidesSampleBySampleAndRestartsFromWhereItStan
         ASSERT_TRUE (sameSamples (expected, buffer)) << "block " << block;
     }
 
-    EXPECT_EQ (current, processor.getLatestSettings().outputGain);
+    EXPECT_EQ (current, processor.getLatestSettings().inputGain);
 
     // No step beyond the steeper glide's slope: 0 dB to +12 dB in one glide.
     EXPECT_LE (largestGainStep, (3.9810717f - 1.0f) / (float) length * 1.001f);

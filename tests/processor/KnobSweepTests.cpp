@@ -43,7 +43,7 @@ namespace
             for (int i = 0; i < numParameters; ++i)
                 v[i] = entries[i].kind == Kind::onOff ? 0.0 : (double) (float) entries[i].defaultValue;
 
-            v[outgain] = 0.5;
+            v[inputGain] = 0.5;
 
             for (const auto& [index, value] : fixed)
                 v[index] = (double) (float) value;
@@ -67,7 +67,7 @@ namespace
     const double oneKilohertz = (1000.0 - 330.0) / 2170.0;   // MidFreq at 1 kHz
 
     const Sweep sweeps[] = {
-        { "input gain",     outgain,      1000.0, {} },
+        { "input gain",     inputGain,      1000.0, {} },
         { "bell gain",      midGain,      1000.0, { { mfIn, 1.0 }, { midFreq, oneKilohertz } } },
         { "bell freq",      midFreq,      1000.0, { { mfIn, 1.0 }, { midGain, 1.0 } } },
         { "bell width",     midQ,         1000.0, { { mfIn, 1.0 }, { midGain, 1.0 }, { midFreq, oneKilohertz } } },

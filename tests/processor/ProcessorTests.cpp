@@ -1,8 +1,6 @@
 // The processor as the host and the editor see it: identity, buses, the
-// parameter set, the indexed interface, the lookups by name and the change
-// broadcast.
-
-#include "MessageLoop.h"
+// parameter set, the indexed interface, the lookups by name and the marks
+// the panel takes.
 
 #include <processor/OstrelEqAudioProcessor.h>
 
@@ -10,17 +8,6 @@
 
 namespace
 {
-    /** Counts the change callbacks a listening editor would get. */
-    struct ChangeCounter  : juce::ChangeListener
-    {
-        explicit ChangeCounter (juce::ChangeBroadcaster& b) : broadcaster (b) { broadcaster.addChangeListener (this); }
-        ~ChangeCounter() override { broadcaster.removeChangeListener (this); }
-        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
-
-        juce::ChangeBroadcaster& broadcaster;
-        int count = 0;
-    };
-
     struct ProcessorTest  : ::testing::Test
     {
         OstrelEqAudioProcessor processor;
@@ -411,7 +398,7 @@ TEST_F (ProcessorTest, EverySwitchGatesItsOwnSections)
     EXPECT_EQ (processor.getLatestSettings().activeSections(), 0u);
 }
 
-TEST_F (ProcessorTest, OutgainSetsTheHeadGainFactor)
+TEST_F (ProcessorTest, OutgainSetsTheInputGainFactor)
 {
     struct Case { float value; float factor; };
     const Case cases[] = { { 0.0f, 0.25118864f }, { 0.5f, 1.0f }, { 1.0f, 3.9810717f } };
@@ -419,41 +406,8 @@ TEST_F (ProcessorTest, OutgainSetsTheHeadGainFactor)
     for (const auto& c : cases)
     {
         processor.setParameter (13, c.value);
-        EXPECT_FLOAT_EQ (processor.getLatestSettings().outputGain, c.factor);
+        EXPECT_FLOAT_EQ (processor.getLatestSettings().inputGain, c.factor);
     }
-}
-
-TEST_F (ProcessorTest, SeveralChangesInOneEventReachAListenerOnce)
-{
-    TestSupport::runPendingMessages();
-    ChangeCounter listener (processor);
-
-    processor.setParameterByName ("Bypass", 1.0f);
-    processor.setParameterByName ("LMF_In", 0.0f);
-    processor.setParameter (5, 0.3f);
-    EXPECT_EQ (listener.count, 0);   // delivered later, on the message thread
-
-    TestSupport::runPendingMessages();
-    EXPECT_EQ (listener.count, 1);
-    EXPECT_TRUE (processor.getLatestSettings().bypassed);
-    EXPECT_EQ (processor.getParameterByName ("Bypass"), 1.0f);
-
-    // Storing the value a parameter already holds still updates and broadcasts.
-    processor.setParameter (5, 0.3f);
-    TestSupport::runPendingMessages();
-    EXPECT_EQ (listener.count, 2);
-}
-
-TEST_F (ProcessorTest, ProgramChangeReachesAListenerAtMostTwice)
-{
-    TestSupport::runPendingMessages();
-    ChangeCounter listener (processor);
-
-    processor.setCurrentProgram (3);
-    TestSupport::runPendingMessages();
-
-    EXPECT_GE (listener.count, 1);
-    EXPECT_LE (listener.count, 2);
 }
 
 TEST_F (ProcessorTest, ShowsHostTextsWithUnits)

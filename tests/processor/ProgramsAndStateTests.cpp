@@ -1,7 +1,7 @@
 // Program slots that follow the user's edits, and the saved-state blob: its
 // exact bytes, and reading it back (including every kind of bad blob).
 
-#include "MessageLoop.h"
+#include <dsp/ParameterTable.h>
 
 #include <processor/OstrelEqAudioProcessor.h>
 
@@ -185,31 +185,19 @@ TEST_F (StateTest, RestoringAnotherProgramLeavesTheOneThatPlayedInItsSlot)
     EXPECT_EQ (processor.getParameter (6), 0.75f);
 }
 
-TEST_F (StateTest, RestoringUpdatesTheSoundAndBroadcastsOnce)
+TEST_F (StateTest, RestoringUpdatesTheSoundAndMarksEveryValueForThePanel)
 {
     OstrelEqAudioProcessor source;
     source.setParameterByName ("Bypass", 1.0f);
     source.setParameter (13, 1.0f);
     const auto saved = stateOf (source);
 
-    TestSupport::runPendingMessages();
-    int callbacks = 0;
-
-    struct Listener  : juce::ChangeListener
-    {
-        int& count;
-        explicit Listener (int& c) : count (c) {}
-        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
-    } listener (callbacks);
-
-    processor.addChangeListener (&listener);
+    processor.takeUnshownChanges();
     processor.setStateInformation (saved.getData(), (int) saved.getSize());
-    TestSupport::runPendingMessages();
-    processor.removeChangeListener (&listener);
 
-    EXPECT_EQ (callbacks, 1);
+    EXPECT_EQ (processor.takeUnshownChanges(), (1u << ParameterTable::numParameters) - 1u);
     EXPECT_TRUE (processor.getLatestSettings().bypassed);
-    EXPECT_FLOAT_EQ (processor.getLatestSettings().outputGain, 3.9810717f);
+    EXPECT_FLOAT_EQ (processor.getLatestSettings().inputGain, 3.9810717f);
 }
 
 TEST_F (StateTest, BadAttributesLeaveTheirValuesAlone)

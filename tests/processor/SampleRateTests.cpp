@@ -22,7 +22,7 @@ namespace
 
     bool isKnob (int index)
     {
-        return index <= ParameterTable::outgain || index == ParameterTable::highpassFreq
+        return index <= ParameterTable::inputGain || index == ParameterTable::highpassFreq
             || index == ParameterTable::lowpassFreq;
     }
 

@@ -2,9 +2,8 @@
 // the audio callback, bypass, channel handling, memories across redesigns,
 // recovery from non-finite input, and changes arriving from two threads.
 
-#include "ChainMemories.h"
-
 #include <processor/OstrelEqAudioProcessor.h>
+#include <engine/ChainState.h>
 #include <engine/CoefficientDesign.h>
 #include <engine/FadeRamp.h>
 #include <engine/ReferenceChain.h>
@@ -58,7 +57,7 @@ namespace
 
     /** Runs the plain reference chain over a copy of the input with the
         processor's newest settings: what the processor must produce. */
-    struct ReferenceRun  : ChainMemories
+    struct ReferenceRun  : ChainState
     {
         explicit ReferenceRun (int64_t s) { seed = s; }
 
@@ -67,7 +66,7 @@ namespace
             const juce::ScopedNoDenormals sameModeAsTheCallback;
             processBlockReference (buffer.getWritePointer (0),
                                    buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr,
-                                   buffer.getNumSamples(), settings, records, allpassLastInput, allpassLastOutput, seed);
+                                   buffer.getNumSamples(), settings, *this);
         }
     };
 
@@ -159,7 +158,7 @@ TEST_F (SignalPathTest, BypassStillAppliesGainColouringAndAllpass)
     const auto input = buffer;
     process (a, buffer);
 
-    const float gain = a.getLatestSettings().outputGain;
+    const float gain = a.getLatestSettings().inputGain;
     const float c = fixedAllpassCoefficient;
     float lastIn = 0.0f, lastOut = 0.0f;
     double maxError = 0.0;
@@ -183,18 +182,18 @@ TEST_F (SignalPathTest, OutgainActsBeforeTheColouring)
     // Bypassed, so only gain, colouring and the all-pass remain. Colouring
     // before the gain would keep its share of the output whatever the gain;
     // after the gain its share grows at least in proportion to it.
-    auto colouringAt = [this] (float outgain)
+    auto colouringAt = [this] (float inputGainValue)
     {
         OstrelEqAudioProcessor p;
         p.setRandomSeed (seed);
         p.prepareToPlay (rate, blockSize);
         p.setParameterByName ("Bypass", 1.0f);
-        p.setParameter (13, outgain);
+        p.setParameter (13, inputGainValue);
 
         juce::AudioBuffer<float> buffer (1, blockSize);
         buffer.clear();
         buffer.setSample (0, 0, 0.25f);   // one sample of DC-free probe
-        const auto gain = p.getLatestSettings().outputGain;
+        const auto gain = p.getLatestSettings().inputGain;
         process (p, buffer);
 
         // Linear part of the first output sample: −c · gain · x.
@@ -287,6 +286,19 @@ TEST_F (SignalPathTest, RecoversFromANonFiniteInputSample)
 
 TEST_F (SignalPathTest, NoUpdateIsLostWhenTwoThreadsChangeParametersWhileAudioRuns)
 {
+    // Every program holds values a 32-bit float holds, as the hosts' writes
+    // below are, so the values read back at the end (as floats) are exactly
+    // the stored ones. (A default such as HighpassFreq's is not: the loop
+    // often ends right after a program switch when the audio thread is slow
+    // to reach its 200 blocks, and the fresh program's default would then be
+    // designed from a value the float read-back does not give.)
+    for (int program = ProgramBank::numHostPrograms - 1; program >= 0; --program)
+    {
+        a.setCurrentProgram (program);
+        for (int i = 0; i < ParameterTable::numParameters; ++i)
+            a.setParameter (i, (float) ParameterTable::entries[i].defaultValue);
+    }
+
     std::atomic<bool> stop { false };
     std::atomic<int> blocks { 0 };
 
@@ -334,5 +346,5 @@ TEST_F (SignalPathTest, NoUpdateIsLostWhenTwoThreadsChangeParametersWhileAudioRu
         EXPECT_EQ (latest.sections[s], expected.sections[s]) << "section " << s;
 
     EXPECT_EQ (latest.bypassed, expected.bypassed);
-    EXPECT_EQ (latest.outputGain, expected.outputGain);
+    EXPECT_EQ (latest.inputGain, expected.inputGain);
 }

@@ -2,26 +2,26 @@
 // frees, mutex locks, spin-lock entries, write calls and yields (see
 // AudioThreadCounters.h).
 //
-// The callback alone must do none of them. Host automation delivered on the
-// audio thread, as the VST3 wrapper delivers it, runs the coefficient update
-// there without a lock; the processor's only contact with the framework is
-// the change broadcast, which posts one message per delivery to the message
-// thread (the message itself is preallocated by the broadcaster; further
-// changes before the delivery post nothing). What one post costs on Linux,
-// and what the wrapper's own path adds, is spelt out at the end of the
-// second test.
+// The callback alone must do none of them. Host automation and program
+// changes delivered on the audio thread, as the VST3 wrapper delivers them,
+// run the coefficient update there without a lock and post nothing: the
+// panel takes the marks of what changed on its own timer. What remains is
+// the framework's own, spelt out in the automation test.
 
 #include "AudioThreadCounters.h"
 #include "HostAutomation.h"
 #include "MessageLoop.h"
+#include "WaitFor.h"
 
 #include <processor/OstrelEqAudioProcessor.h>
 #include <dsp/ParameterTable.h>
+#include <editor/PanelLayout.h>
 
 #include <gtest/gtest.h>
 
 #include <iostream>
 #include <mutex>
+#include <sstream>
 #include <random>
 #include <thread>
 
@@ -30,17 +30,22 @@ namespace
     constexpr double rate = 48000.0;
     constexpr int maxBlock = 1024;
 
-    /** Stands for the open editor: the broadcast posts only when someone listens. */
-    struct CountingListener  : juce::ChangeListener
-    {
-        void changeListenerCallback (juce::ChangeBroadcaster*) override  { ++calls; }
-        int calls = 0;
-    };
-
     std::ostream& operator<< (std::ostream& out, const AudioThreadCounters::Counts& c)
     {
         return out << c.allocations << " allocations, " << c.frees << " frees, " << c.mutexLocks << " mutex locks, "
                    << c.spinLocks << " spin-lock entries, " << c.writes << " writes, " << c.yields << " yields";
+    }
+
+    /** Nothing counted but the given number of mutex locks. */
+    ::testing::AssertionResult onlyMutexLocks (const AudioThreadCounters::Counts& c, long mutexLocks)
+    {
+        if (c.allocations == 0 && c.frees == 0 && c.mutexLocks == mutexLocks && c.spinLocks == 0
+            && c.writes == 0 && c.yields == 0)
+            return ::testing::AssertionSuccess();
+
+        std::ostringstream counted;
+        counted << c;
+        return ::testing::AssertionFailure() << counted.str() << " where only " << mutexLocks << " mutex locks were expected";
     }
 
     struct AudioThreadTest  : ::testing::Test
@@ -54,13 +59,7 @@ namespace
             for (const char* name : { "LowGain", "LowMidGain", "MidGain", "HighMidGain", "HighGain" })
                 processor.setParameterByName (name, 0.9f);
 
-            processor.addChangeListener (&listener);
             TestSupport::runPendingMessages();
-        }
-
-        ~AudioThreadTest() override
-        {
-            processor.removeChangeListener (&listener);
         }
 
         /** Fills the buffer with noise at the given size and channel count. */
@@ -74,7 +73,6 @@ namespace
         }
 
         OstrelEqAudioProcessor processor;
-        CountingListener listener;
         juce::MidiBuffer midi;
         std::mt19937 random { 5 };
     };
@@ -135,12 +133,7 @@ TEST_F (AudioThreadTest, TheCallbackAllocatesLocksAndCallsNothing)
     }
 
     std::cout << "callback alone, 40 blocks: " << total << std::endl;
-    EXPECT_EQ (total.allocations, 0);
-    EXPECT_EQ (total.frees, 0);
-    EXPECT_EQ (total.mutexLocks, 0);
-    EXPECT_EQ (total.spinLocks, 0);
-    EXPECT_EQ (total.writes, 0);
-    EXPECT_EQ (total.yields, 0);
+    EXPECT_TRUE (onlyMutexLocks (total, 0));
 }
 
 TEST_F (AudioThreadTest, FadesGlidesAndTheHostBypassAllocateLockAndCallNothing)
@@ -152,7 +145,7 @@ TEST_F (AudioThreadTest, FadesGlidesAndTheHostBypassAllocateLockAndCallNothing)
     AudioThreadCounters::Counts total;
 
     // Switches toggled (fades, turned round, waiting behind another), the
-    // head gain moved (glides), the host's bypass on and off (fades, then a
+    // input gain moved (glides), the host's bypass on and off (fades, then a
     // true bypass), on blocks up to three times the prepared size, mono and
     // stereo.
     const char* switches[] = { "MF_In", "LPHP_In", "Bypass", "HF_In" };
@@ -163,7 +156,7 @@ TEST_F (AudioThreadTest, FadesGlidesAndTheHostBypassAllocateLockAndCallNothing)
             processor.setParameterByName (switches[random() % 4], (float) (random() % 2));
 
         if (round % 5 == 1)
-            processor.setParameter (ParameterTable::outgain, (float) (random() % 1025) / 1024.0f);
+            processor.setParameter (ParameterTable::inputGain, (float) (random() % 1025) / 1024.0f);
 
         const bool hostBypass = (round / 10) % 2 == 1;
         const int size = 1 + (int) (random() % (round % 7 == 6 ? 3 * maxBlock : maxBlock / 4));
@@ -182,15 +175,10 @@ TEST_F (AudioThreadTest, FadesGlidesAndTheHostBypassAllocateLockAndCallNothing)
     }
 
     std::cout << "fades and glides, 120 blocks: " << total << std::endl;
-    EXPECT_EQ (total.allocations, 0);
-    EXPECT_EQ (total.frees, 0);
-    EXPECT_EQ (total.mutexLocks, 0);
-    EXPECT_EQ (total.spinLocks, 0);
-    EXPECT_EQ (total.writes, 0);
-    EXPECT_EQ (total.yields, 0);
+    EXPECT_TRUE (onlyMutexLocks (total, 0));
 }
 
-TEST_F (AudioThreadTest, HostAutomationPostsOneChangeMessagePerDeliveryAndNothingElse)
+TEST_F (AudioThreadTest, HostAutomationAllocatesNothingWritesNothingAndTakesNoLockOfTheProcessors)
 {
     constexpr int deliveries = 20, blocksPerDelivery = 8;
     ASSERT_EQ (processor.getParameters().size(), ParameterTable::numParameters);
@@ -230,40 +218,28 @@ TEST_F (AudioThreadTest, HostAutomationPostsOneChangeMessagePerDeliveryAndNothin
         });
 
         audio.join();
-
-        // The message thread delivers the merged broadcast.
-        const int before = listener.calls;
         TestSupport::runPendingMessages();
-        ASSERT_EQ (listener.calls, before + 1) << "delivery " << d;
     }
 
     std::cout << deliveries << " deliveries, " << changes << " automation points (" << delivered
               << " new values) on the audio thread: " << total << std::endl;
     ASSERT_GT (delivered, changes / 2);
 
-    // The framework's post, once per delivery (juce_linux_Messaging.cpp,
-    // InternalMessageQueue::postMessage): the queue's mutex is locked, the
-    // message is added to the queue, the mutex is unlocked for a one-byte
-    // write to the queue's socket and locked again to leave. The queue's
-    // storage is given back whenever the message thread empties it
-    // (ReferenceCountedArray::removeAndReturn shrinks to fit), so the add
-    // allocates it afresh: one allocation per post, freed on the message thread.
-    // Besides that, the wrapper itself locks each parameter's listener list
-    // once per new value (AudioProcessorParameter::
-    // sendValueChangedMessageToListeners), uncontended while no editor or
-    // host listener is being added. The processor adds no lock of its own.
-    EXPECT_EQ (total.allocations, deliveries);
-    EXPECT_EQ (total.frees, 0);
-    EXPECT_EQ (total.mutexLocks, 2 * deliveries + delivered);
-    EXPECT_EQ (total.writes, deliveries);
-    EXPECT_EQ (total.yields, 0);
-    EXPECT_EQ (total.spinLocks, 0);
+    // The processor posts nothing, allocates nothing and takes no lock. One
+    // lock per new value remains, and it is the framework's: the wrapper
+    // announces each value to the parameter's listeners (the host's
+    // controller, attachments) through
+    // AudioProcessorParameter::sendValueChangedMessageToListeners, which
+    // holds the parameter's listener lock so that the message thread may add
+    // or remove a listener meanwhile. It is uncontended unless a listener is
+    // being added or removed at that moment.
+    EXPECT_TRUE (onlyMutexLocks (total, delivered));
 }
 
 TEST_F (AudioThreadTest, AnOpenEditorAddsNothingOnTheAudioThreadAndShowsTheAutomation)
 {
-    // The panel follows the values through the processor's one broadcast:
-    // an open editor adds no post, lock or allocation to automation.
+    // The panel looks at the marks on its own timer: an open editor adds no
+    // post, lock or allocation to automation.
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
     TestSupport::runPendingMessages();
 
@@ -305,21 +281,14 @@ TEST_F (AudioThreadTest, AnOpenEditorAddsNothingOnTheAudioThreadAndShowsTheAutom
         });
 
         audio.join();
-        TestSupport::runPendingMessages();
+        ASSERT_TRUE (TestSupport::waitFor ("the panel's look after delivery " + juce::String (d),
+                                           [this] { return ! processor.hasUnshownChanges(); }));
     }
 
     std::cout << deliveries << " deliveries with the editor open: " << total << std::endl;
 
-    // As without an editor (the second test): one post per delivery (one
-    // write), one listener-list lock per new value. A post finds the queue's
-    // storage still there when the panel's own messages kept the queue from
-    // emptying, so it allocates at most once.
-    EXPECT_LE (total.allocations, deliveries);
-    EXPECT_EQ (total.frees, 0);
-    EXPECT_EQ (total.mutexLocks, 2 * deliveries + delivered);
-    EXPECT_EQ (total.writes, deliveries);
-    EXPECT_EQ (total.yields, 0);
-    EXPECT_EQ (total.spinLocks, 0);
+    // As without an editor: only the framework's listener lock per new value.
+    EXPECT_TRUE (onlyMutexLocks (total, delivered));
 
     // Every automated knob shows its last value.
     int checked = 0;
@@ -329,7 +298,7 @@ TEST_F (AudioThreadTest, AnOpenEditorAddsNothingOnTheAudioThreadAndShowsTheAutom
         if (! touched[index])
             continue;
 
-        const juce::String name (ParameterTable::entries[index].control.componentName);
+        const juce::String name (PanelLayout::controlFor (index)->componentName);
         auto* content = editor->getChildComponent (0);
         juce::Slider* knob = nullptr;
 
@@ -345,7 +314,7 @@ TEST_F (AudioThreadTest, AnOpenEditorAddsNothingOnTheAudioThreadAndShowsTheAutom
     EXPECT_GT (checked, 5);
 }
 
-TEST_F (AudioThreadTest, ProgramChangesOnTheAudioThreadPostOnceAndTakeNoLock)
+TEST_F (AudioThreadTest, ProgramChangesOnTheAudioThreadPostNothingAndTakeNoLock)
 {
     // The VST3 wrapper selects programs from its program-change parameter,
     // on the audio thread, before a block.
@@ -376,11 +345,5 @@ TEST_F (AudioThreadTest, ProgramChangesOnTheAudioThreadPostOnceAndTakeNoLock)
 
     std::cout << deliveries << " deliveries of 4 program changes on the audio thread: " << total << std::endl;
 
-    // Only the framework's post, as spelt out above.
-    EXPECT_EQ (total.allocations, deliveries);
-    EXPECT_EQ (total.frees, 0);
-    EXPECT_EQ (total.mutexLocks, 2 * deliveries);
-    EXPECT_EQ (total.writes, deliveries);
-    EXPECT_EQ (total.yields, 0);
-    EXPECT_EQ (total.spinLocks, 0);
+    EXPECT_TRUE (onlyMutexLocks (total, 0));
 }

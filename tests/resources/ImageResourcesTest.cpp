@@ -63,7 +63,7 @@ namespace
         return std::remainder (a - b, 360.0);
     }
 
-    ParameterTable::PanelControl knobWithStrip (int number)
+    PanelLayout::Control knobWithStrip (int number)
     {
         for (const auto& k : PanelControls::knobs())
             if (k.strip == number)

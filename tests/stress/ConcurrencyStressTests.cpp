@@ -91,7 +91,7 @@ namespace
         for (int s = 0; s < numSections; ++s)
             EXPECT_EQ (actual.sections[s], expected.sections[s]) << "section " << s;
 
-        EXPECT_EQ (actual.outputGain, expected.outputGain);
+        EXPECT_EQ (actual.inputGain, expected.inputGain);
         EXPECT_EQ (actual.allpassCoefficient, expected.allpassCoefficient);
 
         for (int s = 0; s < numSections; ++s)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Screenshot.h"
+#include "WaitFor.h"
+
 /** Mouse clicks and key presses on the test display (Xvfb), made through the
     XTest extension so they reach windows exactly as a user's would: through
     the X server, to whatever window is under the pointer or has the focus. */
@@ -45,3 +48,19 @@ private:
     struct Connection;
     Connection* connection;
 };
+
+/** Waits until a click at a screen position would reach the plug-in's
+    panel: the window there is the plug-in's own, inside the host's window,
+    and the panel is drawn in it (so the plug-in's controls are in place). */
+inline ::testing::AssertionResult waitForPluginWindowAt (FakeInput& input, juce::Component& hostWindow, int x, int y)
+{
+    const auto host = (unsigned long) (juce::pointer_sized_uint) hostWindow.getWindowHandle();
+
+    return TestSupport::waitFor ("the plug-in's panel drawn in its own window", [&]
+    {
+        const auto window = input.windowAt (x, y);
+
+        return window != 0 && window != host && input.isWithin (window, host)
+                && Screenshot::distinctColours (Screenshot::captureScreen().getClippedImage (hostWindow.getScreenBounds())) > 80;
+    });
+}

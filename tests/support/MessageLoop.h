@@ -2,26 +2,25 @@
 
 #include <juce_events/juce_events.h>
 
-#if ! JUCE_MODAL_LOOPS_PERMITTED
 namespace juce
 {
-    // The framework's own dispatcher of one queued message (Linux); without
-    // modal loops it is the only way to run the loop from a test.
+    // The framework's dispatcher of one queued message or event (Linux: the
+    // message queue, the X connection and every other registered file
+    // descriptor). The only way to run the loop without modal loops, and a
+    // way to deliver exactly what is pending with them.
     bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 }
-#endif
 
 namespace TestSupport
 {
-    /** Delivers every message that is pending on the message thread, as the
-        framework's loop would between two events. */
+    /** Delivers every message and event that is pending on the message
+        thread, as the framework's loop would between two events, and returns
+        when none is left. It takes no time of its own: whatever has not
+        arrived yet (a window the X server maps, a value from another thread)
+        is waited for with waitFor (WaitFor.h). */
     inline void runPendingMessages()
     {
-       #if JUCE_MODAL_LOOPS_PERMITTED
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-       #else
-        for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+        for (int i = 0; i < 10000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
         {}
-       #endif
     }
 }

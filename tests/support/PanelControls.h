@@ -1,24 +1,24 @@
 #pragma once
 
-#include <dsp/ParameterTable.h>
+#include <editor/PanelLayout.h>
 
 #include <vector>
 
-/** The panel's knobs and switches as the parameter table places them, in the
+/** The panel's knobs and switches as the layout places them, in the
     editor's creation order. */
 namespace PanelControls
 {
-    inline std::vector<ParameterTable::PanelControl> ofKind (ParameterTable::Kind kind)
+    inline std::vector<PanelLayout::Control> ofKind (ParameterTable::Kind kind)
     {
-        std::vector<ParameterTable::PanelControl> controls;
+        std::vector<PanelLayout::Control> controls;
 
-        for (const auto index : ParameterTable::panelOrder)
-            if (ParameterTable::entries[index].kind == kind)
-                controls.push_back (ParameterTable::entries[index].control);
+        for (const auto& control : PanelLayout::controls)
+            if (ParameterTable::entries[control.parameter].kind == kind)
+                controls.push_back (control);
 
         return controls;
     }
 
-    inline std::vector<ParameterTable::PanelControl> knobs()     { return ofKind (ParameterTable::Kind::knob); }
-    inline std::vector<ParameterTable::PanelControl> switches()  { return ofKind (ParameterTable::Kind::onOff); }
+    inline std::vector<PanelLayout::Control> knobs()     { return ofKind (ParameterTable::Kind::knob); }
+    inline std::vector<PanelLayout::Control> switches()  { return ofKind (ParameterTable::Kind::onOff); }
 }

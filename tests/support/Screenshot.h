@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <set>
+
 /** Screenshots of the X display the tests run on (Xvfb), taken with xwd and
     decoded here, so a test can see what a user would. */
 namespace Screenshot
@@ -95,5 +97,18 @@ namespace Screenshot
         juce::FileOutputStream out (file);
         juce::PNGImageFormat().writeImageToStream (image, out);
         return file;
+    }
+
+    /** How many distinct colours (quantised) a picture shows: a blank or
+        single-colour window has very few, a drawn panel many. */
+    inline int distinctColours (const juce::Image& image)
+    {
+        std::set<juce::uint32> seen;
+
+        for (int y = 0; y < image.getHeight(); y += 2)
+            for (int x = 0; x < image.getWidth(); x += 2)
+                seen.insert (image.getPixelAt (x, y).getARGB() & 0x00f0f0f0);
+
+        return (int) seen.size();
     }
 }

@@ -125,9 +125,8 @@ namespace SweepResidual
     {
         auto values = valuesAt (0);
         auto settings = designChain (values, rate);
-        FilterSection sections[2][numSections] {};
-        float allpassInput[2] {}, allpassOutput[2] {};
-        int64_t seed = 0x5deece66dLL;
+        ChainState state;
+        state.seed = 0x5deece66dLL;
         std::vector<float> output ((size_t) numSamples);
 
         for (int i = 0; i < numSamples; ++i)
@@ -141,11 +140,11 @@ namespace SweepResidual
                 for (auto bits = sectionsReading (knob); bits != 0; bits &= bits - 1)
                     settings.sections[__builtin_ctz (bits)] = designSection (__builtin_ctz (bits), values, rate);
 
-                settings.outputGain = designOutputGain (values);
+                settings.inputGain = designInputGain (values);
             }
 
             float x = input (i);
-            processBlockReference (&x, nullptr, 1, settings, sections, allpassInput, allpassOutput, seed);
+            processBlockReference (&x, nullptr, 1, settings, state);
             output[(size_t) i] = x;
         }
 

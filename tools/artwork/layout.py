@@ -1,9 +1,10 @@
 """Panel geometry and scale ends, read from the program's own tables.
 
-The editor places its controls from the rows of src/dsp/ParameterTable.h
-and takes the panel's size and value boxes from src/editor/PanelLayout.h; the
-artwork reads the same lines so that wells, scales and bezels sit exactly
-under the controls, and prints each knob's range as the table gives it.
+The editor places its controls from the rows of src/editor/PanelLayout.h,
+which also gives the panel's size and value boxes, and takes each knob's
+range from src/dsp/ParameterTable.h; the artwork reads the same lines so that
+wells, scales and bezels sit exactly under the controls, and prints each
+knob's range as the table gives it.
 
     /usr/bin/python3 tools/artwork/layout.py   prints every knob's scale ends
 """
@@ -143,9 +144,9 @@ VALUE_BOX = (50, 11, 68)  # filled in from the header by load()
 
 _ROW_RE = re.compile(
     r'\{\s*"(\w+)"\s*,\s*[-+\d.eE]+\s*,\s*Kind::(\w+)\s*,'
-    r'\s*\{\s*([-+\d.eE]+)\s*,\s*([-+\d.eE]+)\s*,\s*Unit::(\w+)\s*,\s*"[^"]*"\s*,\s*(\d+)\s*,\s*Precision::\w+\s*\}\s*,'
-    r'\s*\{\s*(nullptr|"\w+")\s*,\s*KnobClass::(\w+)\s*,\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*,'
-    r'\s*(?:true|false)\s*\}\s*\}')
+    r'\s*\{\s*([-+\d.eE]+)\s*,\s*([-+\d.eE]+)\s*,\s*Unit::(\w+)\s*,\s*"[^"]*"\s*,\s*(\d+)\s*,\s*Precision::\w+\s*\}\s*\}')
+_CONTROL_RE = re.compile(
+    r'\{\s*Index::(\w+)\s*,\s*"(\w+)"\s*,\s*KnobClass::(\w+)\s*,\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*\}')
 _CONST_RE = re.compile(r'constexpr\s+int\s+(\w+)\s*=\s*(\d+)\s*;')
 
 
@@ -167,10 +168,12 @@ class Layout:
 
 
 def load(path=LAYOUT_HEADER, table=TABLE_HEADER):
-    """Parse the parameter rows, the panel constants and the value box."""
+    """Parse the parameter rows, the panel constants, the value box and the
+    controls (in the editor's creation order, which legends are placed in)."""
     global VALUE_BOX
     with open(path, encoding="utf-8") as f:
-        consts = {m.group(1): int(m.group(2)) for m in _CONST_RE.finditer(f.read())}
+        layout = f.read()
+    consts = {m.group(1): int(m.group(2)) for m in _CONST_RE.finditer(layout)}
     VALUE_BOX = (consts["valueBoxWidth"], consts["valueBoxHeight"], consts["valueBoxTop"])
 
     with open(table, encoding="utf-8") as f:
@@ -179,19 +182,13 @@ def load(path=LAYOUT_HEADER, table=TABLE_HEADER):
     if len(rows) != 25:
         raise ValueError("expected 25 parameter rows in %s, found %d" % (table, len(rows)))
 
-    # The editor's creation order (panelOrder), which legends are placed in.
-    enum = re.search(r'enum\s+Index\s*\{([^}]*)\}', text).group(1)
+    enum = re.search(r'enum\s+Index\s*\{([^}]*)\}', re.sub(r'//[^\n]*', '', text)).group(1)
     names = [n.split("=")[0].strip() for n in enum.split(",")]
-    order = re.search(r'panelOrder\[\]\s*=\s*\{([^}]*)\}', text).group(1)
-    order = [names.index(n.strip()) for n in order.split(",") if n.strip()]
 
     knobs, switches = [], []
-    for m in (rows[i] for i in order):
-        (parameter, kind, start, span, unit, decimals, component, knob_class,
-         strip, x, y, w, h) = m.groups()
-        if component == "nullptr":
-            continue
-        component = component.strip('"')
+    for c in _CONTROL_RE.finditer(layout):
+        index, component, knob_class, strip, x, y, w, h = c.groups()
+        parameter, kind, start, span, unit, decimals = rows[names.index(index)].groups()
         x, y, w, h = int(x), int(y), int(w), int(h)
         if kind == "knob":
             knobs.append(Knob(component, knob_class, parameter, int(strip), x, y, w, h,
@@ -200,9 +197,9 @@ def load(path=LAYOUT_HEADER, table=TABLE_HEADER):
             switches.append(Switch(component, parameter, x, y, w, h))
 
     if len(knobs) != 16 or sorted(k.number for k in knobs) != list(range(1, 17)):
-        raise ValueError("expected sixteen knobs numbered 1..16 in " + table)
+        raise ValueError("expected sixteen knobs numbered 1..16 in " + path)
     if len(switches) != 7:
-        raise ValueError("expected seven switches in " + table)
+        raise ValueError("expected seven switches in " + path)
 
     return Layout(consts["width"], consts["height"], tuple(knobs), tuple(switches))
 

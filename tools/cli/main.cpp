@@ -1,6 +1,7 @@
 // lumarin: the Lumarin equaliser from the command line. Loads the plug-in
 // bundle through the framework's VST3 hosting, as a DAW does, to render
-// audio files, plot responses, capture the editor and keep presets.
+// audio files, plot responses, capture the editor, keep presets and fit
+// its knobs to a reference's tonal balance.
 //
 // Exit codes: 0 success, 2 usage error, 1 any other failure; a one-line
 // reason on stderr.
@@ -8,6 +9,7 @@
 #include "commands/CommonOptions.h"
 #include "commands/DemoCommand.h"
 #include "commands/InfoCommand.h"
+#include "commands/MatchCommand.h"
 #include "commands/PresetCommand.h"
 #include "commands/RenderCommand.h"
 #include "commands/ResponseCommand.h"
@@ -95,6 +97,7 @@ int main (int argc, char** argv)
     addScreenshotCommand (app, common);
     addPresetCommand (app, common);
     addDemoCommand (app, common);
+    addMatchCommand (app, common);
 
     try
     {

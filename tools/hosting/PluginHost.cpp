@@ -206,11 +206,6 @@ namespace PluginHost
         return instance;
     }
 
-    void pumpMessages (int milliseconds)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-    }
-
     static juce::String describeBuses (juce::AudioProcessor& processor, bool isInput)
     {
         juce::StringArray lines;

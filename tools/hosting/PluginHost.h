@@ -32,9 +32,6 @@ namespace PluginHost
                                                      juce::String& error,
                                                      int numChannels = 2);
 
-    /** Runs the message loop for a while, delivering pending messages. */
-    void pumpMessages (int milliseconds);
-
     /** A human-readable account of what a host sees: identity, buses,
         parameters with defaults and texts, programs, latency. */
     juce::String describe (const juce::PluginDescription& description, juce::AudioPluginInstance& instance);

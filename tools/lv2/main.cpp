@@ -16,6 +16,7 @@
 // Running it twice gives the same files: it replaces what it wrote before.
 
 #include "preset/FactoryPresets.h"
+#include "preset/Lv2Preset.h"
 #include <processor/OstrelEqAudioProcessor.h>
 #include <dsp/ParameterTable.h>
 #include <processor/ParameterText.h>
@@ -28,10 +29,9 @@ namespace
 {
     const juce::String pluginUri (JucePlugin_LV2URI);
 
-    // The state keys the framework's LV2 wrapper restores from: a program
-    // index, or the processor's saved state as base64 text.
+    // The state key the framework's LV2 wrapper restores a program index
+    // from (the saved state's key is Lv2Preset::stateKey).
     const juce::String programKey = pluginUri + ":Program";
-    const juce::String stateKey   = pluginUri + ":StateString";
 
     const juce::String unitsMarker = "# Units of the parameters (added by the build from the parameter table).\n";
 
@@ -50,28 +50,11 @@ namespace
         return nullptr;
     }
 
-    juce::String turtleString (const juce::String& text)
-    {
-        return "\"" + text.replace ("\\", "\\\\").replace ("\"", "\\\"") + "\"";
-    }
-
-    juce::String slug (const juce::String& name)
-    {
-        juce::String result;
-
-        for (const auto c : name.toLowerCase())
-            result << (juce::CharacterFunctions::isLetterOrDigit (c) ? juce::String::charToString (c) : juce::String ("-"));
-
-        return result;
-    }
+    using Lv2Preset::slug;
 
     juce::String presetBlock (const juce::String& uri, const juce::String& label, const juce::String& state)
     {
-        return "<" + uri + ">\n"
-               "\ta pset:Preset ;\n"
-               "\tlv2:appliesTo <" + pluginUri + "> ;\n"
-               "\trdfs:label " + turtleString (label) + " ;\n"
-               "\tstate:state [ " + state + " ] .\n";
+        return Lv2Preset::presetStatement ("<" + uri + ">", pluginUri, label, state);
     }
 
     /** The plug-in's saved state with a factory preset's settings: applied to
@@ -102,7 +85,7 @@ namespace
 
         blob.reset();
         juce::AudioProcessor::copyXmlToBinary (*xml, blob);
-        return "<" + stateKey + "> " + turtleString (blob.toBase64Encoding());
+        return Lv2Preset::stateProperty (pluginUri, blob);
     }
 
     /** The helper writes a whole number bare ("lv2:maximum 2500"), which

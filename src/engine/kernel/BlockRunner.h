@@ -126,7 +126,7 @@ namespace KernelPipeline
         {
             const int count = std::min (chunkFrames, numSamples - start);
             colourer.run (channel0 + start, stereo ? channel1 + start : silentInput, count,
-                          access.settings.outputGain, seed0, stereo ? &seed1 : nullptr, coloured);
+                          access.settings.inputGain, seed0, stereo ? &seed1 : nullptr, coloured);
 
             int i = 0;
 

@@ -21,7 +21,7 @@ int AudioFileWriter::formatFor (const juce::File& file)
 
 AudioFileWriter::AudioFileWriter (const juce::File& file, const juce::File& formatName, int numChannels, double sampleRate,
                                   int quality)
-    : target (formatName), channels (numChannels)
+    : target (formatName), interleaved (numChannels)
 {
     SF_INFO info {};
     info.samplerate = (int) sampleRate;
@@ -75,21 +75,7 @@ AudioFileWriter::~AudioFileWriter()
 
 void AudioFileWriter::write (const juce::AudioBuffer<float>& buffer, int numFrames)
 {
-    if (interleavedFrames < numFrames)
-    {
-        interleaved.realloc ((size_t) numFrames * (size_t) channels);
-        interleavedFrames = numFrames;
-    }
-
-    for (int c = 0; c < channels; ++c)
-    {
-        const auto* src = buffer.getReadPointer (c);
-
-        for (int i = 0; i < numFrames; ++i)
-            interleaved[(size_t) i * (size_t) channels + (size_t) c] = src[i];
-    }
-
-    if (sf_writef_float (handle, interleaved.get(), numFrames) != numFrames)
+    if (sf_writef_float (handle, interleaved.from (buffer, numFrames), numFrames) != numFrames)
         throw Cli::failed ("cannot write " + target.getFullPathName().toStdString() + ": " + sf_strerror (handle));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "audio/InterleavedFrames.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <sndfile.h>
@@ -39,7 +41,5 @@ public:
 private:
     juce::File target;     ///< the name the user gave: messages name it
     SNDFILE* handle = nullptr;
-    int channels;
-    juce::HeapBlock<float> interleaved;
-    int interleavedFrames = 0;
+    InterleavedFrames interleaved;
 };

@@ -7,7 +7,7 @@
 
 LoudnessMeter::LoudnessMeter (int numChannels, double sampleRate)
     : state (ebur128_init ((unsigned) numChannels, (unsigned long) sampleRate, EBUR128_MODE_I)),
-      channels (numChannels)
+      channels (numChannels), interleaved (numChannels)
 {
     // A mono file is heard on both speakers: count it as two channels, as
     // the recommendation does for dual mono.
@@ -29,21 +29,7 @@ void LoudnessMeter::add (const juce::AudioBuffer<float>& buffer, int numFrames)
     if (state == nullptr)
         return;
 
-    if (interleavedFrames < numFrames)
-    {
-        interleaved.realloc ((size_t) numFrames * (size_t) channels);
-        interleavedFrames = numFrames;
-    }
-
-    for (int c = 0; c < channels; ++c)
-    {
-        const auto* src = buffer.getReadPointer (c);
-
-        for (int i = 0; i < numFrames; ++i)
-            interleaved[(size_t) i * (size_t) channels + (size_t) c] = src[i];
-    }
-
-    ebur128_add_frames_float (state, interleaved.get(), (size_t) numFrames);
+    ebur128_add_frames_float (state, interleaved.from (buffer, numFrames), (size_t) numFrames);
 }
 
 double LoudnessMeter::peakDb() const

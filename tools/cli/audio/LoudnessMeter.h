@@ -1,5 +1,7 @@
 #pragma once
 
+#include "audio/InterleavedFrames.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <ebur128.h>
@@ -29,8 +31,7 @@ private:
     ebur128_state* state = nullptr;
     int channels;
     float peak = 0.0f;
-    juce::HeapBlock<float> interleaved;
-    int interleavedFrames = 0;
+    InterleavedFrames interleaved;
 };
 
 /** A level for a report: "-3.2" or "-inf". */

@@ -1,5 +1,6 @@
 #include "response/ResponsePlot.h"
 
+#include "response/PlotAxes.h"
 #include "response/PlotFont.h"
 
 #include <cmath>
@@ -8,105 +9,7 @@ namespace ResponsePlot
 {
     namespace
     {
-        const juce::Colour background (0xfffbfbf8), panel (0xffffffff), ink (0xff2a2d33), faint (0xff8a8f98),
-                           minorGrid (0xffeceef1), majorGrid (0xffd3d7dd), zeroLine (0xffa9afb8);
-
-        const juce::uint32 palette[] = { 0xff1f6fb4, 0xffd1452f, 0xff2c9a45, 0xffef8a17, 0xff8456b8, 0xff8c564b,
-                                         0xffd957a8, 0xff17a3b8, 0xffa8a81a, 0xff5d6470, 0xff2f3a8c, 0xffe7298a };
-
-        juce::Colour colourFor (size_t i)   { return juce::Colour (palette[i % std::size (palette)]); }
-
-        /** Maps frequency (log) and value (linear) into a rectangle. */
-        struct Axes
-        {
-            juce::Rectangle<float> area;
-            double lowHz, highHz, bottom, top;
-
-            float x (double hz) const
-            {
-                return area.getX() + area.getWidth() * (float) (std::log (hz / lowHz) / std::log (highHz / lowHz));
-            }
-
-            float y (double v) const
-            {
-                return area.getBottom() - area.getHeight() * (float) ((v - bottom) / (top - bottom));
-            }
-        };
-
-        juce::String hzLabel (double hz)
-        {
-            return hz >= 1000.0 ? juce::String (juce::roundToInt (hz / 1000.0)) + "k" : juce::String ((int) hz);
-        }
-
-        /** Vertical lines at 1..9 times each decade; decades darker and labelled. */
-        void drawFrequencyGrid (juce::Graphics& g, const Axes& a, bool labels)
-        {
-            for (double decade = 10.0; decade < a.highHz; decade *= 10.0)
-            {
-                for (int k = 1; k < 10; ++k)
-                {
-                    const double f = decade * k;
-
-                    if (f > a.highHz)
-                        break;
-
-                    g.setColour (k == 1 ? majorGrid : minorGrid);
-                    g.drawVerticalLine (juce::roundToInt (a.x (f)), a.area.getY(), a.area.getBottom());
-                }
-
-                if (labels)
-                {
-                    g.setColour (ink);
-                    g.setFont (PlotFont::regular (12.0f));
-                    g.drawText (hzLabel (decade), juce::Rectangle<float> (a.x (decade) - 30.0f, a.area.getBottom() + 4.0f, 60.0f, 14.0f),
-                                juce::Justification::centredTop);
-                }
-            }
-        }
-
-        void drawValueGrid (juce::Graphics& g, const Axes& a, double step, double labelStep, const juce::String& unit)
-        {
-            g.setFont (PlotFont::regular (12.0f));
-
-            for (double v = a.bottom; v <= a.top + 1.0e-9; v += step)
-            {
-                const bool labelled = std::fmod (std::abs (v), labelStep) < 1.0e-9;
-                g.setColour (v == 0.0 ? zeroLine : (labelled ? majorGrid : minorGrid));
-                g.drawHorizontalLine (juce::roundToInt (a.y (v)), a.area.getX(), a.area.getRight());
-
-                if (labelled)
-                {
-                    g.setColour (ink);
-                    const auto text = (v > 0 ? "+" : "") + juce::String ((int) v) + unit;
-                    g.drawText (text, juce::Rectangle<float> (a.area.getX() - 58.0f, a.y (v) - 7.0f, 52.0f, 14.0f),
-                                juce::Justification::centredRight);
-                }
-            }
-        }
-
-        /** One curve, clipped to the axes. Phase wraps: a jump of more than
-            180 degrees starts a new stroke instead of a vertical line. */
-        void drawCurve (juce::Graphics& g, const Axes& a, const std::vector<double>& hz, const std::vector<double>& values,
-                        juce::Colour colour, float thickness, bool wraps)
-        {
-            juce::Path path;
-
-            for (size_t i = 0; i < hz.size(); ++i)
-            {
-                const juce::Point<float> p (a.x (hz[i]), a.y (juce::jlimit (a.bottom - 10.0, a.top + 10.0, values[i])));
-                const bool jump = wraps && i > 0 && std::abs (values[i] - values[i - 1]) > 180.0;
-
-                if (i == 0 || jump)
-                    path.startNewSubPath (p);
-                else
-                    path.lineTo (p);
-            }
-
-            juce::Graphics::ScopedSaveState save (g);
-            g.reduceClipRegion (a.area.toNearestInt());
-            g.setColour (colour);
-            g.strokePath (path, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-        }
+        using namespace PlotStyle;
 
         /** dB limits that hold every curve over the audible range (20 Hz to
             20 kHz, or 0.9 of Nyquist), with a little headroom, in steps of

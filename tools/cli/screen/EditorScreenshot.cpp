@@ -4,6 +4,8 @@
 #include "screen/ScreenCapture.h"
 #include "util/CliError.h"
 
+#include <set>
+
 namespace EditorScreenshot
 {
     namespace
@@ -28,18 +30,34 @@ namespace EditorScreenshot
             return count;
         }
 
+        /** How many colours (quantised) an image shows: an unpainted window
+            has one or two, the panel hundreds. */
+        int distinctColours (const juce::Image& image)
+        {
+            std::set<juce::uint32> seen;
+
+            for (int y = 0; y < image.getHeight(); y += 2)
+                for (int x = 0; x < image.getWidth(); x += 2)
+                    seen.insert (image.getPixelAt (x, y).getARGB() & 0x00f0f0f0);
+
+            return (int) seen.size();
+        }
+
         /** The part of the window inside the screen, once the plug-in has
-            painted it: two reads in a row agree. */
+            painted it: drawn (not a blank or flat window) and two reads in a
+            row agree. On a busy machine the window is mapped and painted
+            late: this waits for it, up to 30 s, and then takes what shows. */
         juce::Image settledView (juce::Rectangle<int> visible)
         {
             juce::Image previous, shot;
+            const auto deadline = juce::Time::getMillisecondCounter() + 30000;
 
-            for (int attempt = 0; attempt < 40; ++attempt)
+            while (juce::Time::getMillisecondCounter() < deadline)
             {
-                pump (100);
+                pump (50);
                 shot = ScreenCapture::grab (visible);
 
-                if (differingPixels (previous, shot) == 0)
+                if (differingPixels (previous, shot) == 0 && distinctColours (shot) > 16)
                     break;
 
                 previous = shot;
@@ -65,7 +83,6 @@ namespace EditorScreenshot
         editor->addToDesktop (0);
         editor->setVisible (true);
         editor->toFront (false);
-        pump (500);
 
         // A window larger than the screen is read in pieces, moved so that
         // each piece in turn lies on the screen.
