@@ -91,7 +91,7 @@ OstrelEqAudioProcessorEditor::OstrelEqAudioProcessorEditor (OstrelEqAudioProcess
 
     zoomSaver.save = [this] { saveZoomNow(); };
     zoom = ZoomSetting::load();
-    const auto size = PanelZoom::sizeFor (zoom);
+    const auto size = PanelZoom::sizeFor (getShownZoom());
     setSize (size.x, size.y);
 
     lookAndFeel = std::make_unique<OstrelLookAndFeel>();
@@ -111,6 +111,7 @@ OstrelEqAudioProcessorEditor::OstrelEqAudioProcessorEditor (OstrelEqAudioProcess
 
     // Once a frame: a change shows on the next frame drawn after it.
     startTimerHz (60);
+    fitToScreen();
 }
 
 OstrelEqAudioProcessorEditor::~OstrelEqAudioProcessorEditor()
@@ -219,6 +220,10 @@ void OstrelEqAudioProcessorEditor::setScaleFactor (float newScale)
 {
     juce::AudioProcessorEditor::setScaleFactor (newScale);
 
+    // The wrapper asks the host for the editor's scaled size right after
+    // this call: sized now, the window it asks for fits the screen.
+    fitToScreen();
+
     // jalv.gtk3 under GDK_SCALE=2 passes no ui:scaleFactor (the wrapper
     // passes 1), takes the size the plug-in asks for in its toolkit's pixels
     // and gives it twice as many screen pixels each way. The wrapper asks the
@@ -256,6 +261,7 @@ void OstrelEqAudioProcessorEditor::fillToolkitScaledWindow()
     // scale again: the zoom menu alone sizes the panel here.
     setResizable (true, false);
     juce::AudioProcessorEditor::setScaleFactor (toolkitScaleOfHost);
+    fitToScreen();
 
     if (auto* window = getParentComponent())
         window->setSize (juce::roundToInt ((float) getWidth() * toolkitScaleOfHost),
@@ -278,6 +284,41 @@ void OstrelEqAudioProcessorEditor::followZoomOfSize (float scale)
     zoomSaver.startTimer (400);
 }
 
+// The display the panel is on, or will be: the one under it once it is on
+// a screen, the main one before. In the desktop's units, as the editor's
+// size times its scale is.
+juce::Rectangle<int> OstrelEqAudioProcessorEditor::screenArea() const
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* display = isOnDesktop() || getPeer() != nullptr ? displays.getDisplayForRect (getScreenBounds())
+                                                                : displays.getPrimaryDisplay();
+
+    return display != nullptr ? display->userArea : juce::Rectangle<int>();
+}
+
+float OstrelEqAudioProcessorEditor::getShownZoom() const noexcept
+{
+    // The host's scale and the desktop's, as the editor's transform holds them.
+    const auto hostScale = (float) std::sqrt (std::abs (getTransform().getDeterminant()));
+    return PanelZoom::fittingZoom (zoom, hostScale, screenArea());
+}
+
+void OstrelEqAudioProcessorEditor::fitToScreen()
+{
+    const auto size = PanelZoom::sizeFor (getShownZoom());
+
+    if (size != juce::Point<int> (getWidth(), getHeight()))
+        setSize (size.x, size.y);
+}
+
+void OstrelEqAudioProcessorEditor::parentHierarchyChanged()
+{
+    juce::AudioProcessorEditor::parentHierarchyChanged();
+
+    if (constructed)
+        fitToScreen();
+}
+
 void OstrelEqAudioProcessorEditor::saveZoomNow()
 {
     zoomSaver.stopTimer();
@@ -287,7 +328,7 @@ void OstrelEqAudioProcessorEditor::saveZoomNow()
 void OstrelEqAudioProcessorEditor::setZoom (float newZoom)
 {
     zoom = PanelZoom::limited (newZoom);
-    const auto size = PanelZoom::sizeFor (zoom);
+    const auto size = PanelZoom::sizeFor (getShownZoom());
 
     // Under a toolkit-scaling host the host is asked for the unscaled size.
     if (toolkitScaleOfHost != 1.0f)

@@ -45,6 +45,9 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+
+    /** Put on a screen (or into a host's window): sized to fit it. */
+    void parentHierarchyChanged() override;
     void mouseDown (const juce::MouseEvent&) override;
 
     /** The host's scale (VST3 content scale, LV2 ui:scaleFactor), on top of
@@ -52,10 +55,16 @@ public:
         without telling the plug-in counts as scaling by that much. */
     void setScaleFactor (float newScale) override;
 
-    /** The user's zoom: the panel's scale at the window's present size. */
+    /** The user's zoom, the one remembered. */
     float getZoom() const noexcept  { return zoom; }
 
-    /** Sizes the window for a zoom (brought into range) and remembers it. */
+    /** The zoom the panel is shown at: the user's, or less where the user's
+        zoom times the host's scale would not fit the screen area the panel
+        is on (PanelZoom::fittingZoom). */
+    float getShownZoom() const noexcept;
+
+    /** Sizes the window for a zoom (brought into range, and shown only as
+        large as the screen allows) and remembers it. */
     void setZoom (float newZoom);
 
     /** True while a zoom the user dragged to waits for the size to settle
@@ -74,6 +83,8 @@ private:
     void createSwitch (const PanelLayout::Control&);
     void createVersionLabel();
     void followZoomOfSize (float scale);
+    juce::Rectangle<int> screenArea() const;
+    void fitToScreen();
     void saveZoomNow();
     void fillToolkitScaledWindow();
     void followToolkitScaleInStandalone();

@@ -205,7 +205,7 @@ void OstrelEqAudioProcessor::setStateInformation (const void* data, int sizeInBy
         if (const auto& value = contents->values[i]; value.has_value())
             parameters.set (i, *value);
 
-    noteChanged (allParameters);
+    noteChanged (allParameters | CoefficientUpdater::valuesReplaced);
     programs.release();
     redesign();
     announceValuesToLv2Host();

@@ -85,7 +85,7 @@ do
 end
 
 -- 2. The automation lanes: the same events on the same parameters, still
--- in the same mode.
+-- in the same mode; and 3. their playback onto the plug-in.
 --
 -- Per format. VST3 lanes are keyed by parameter index, which never changes.
 -- The LV2 lanes of a 1.2.7 session automate the plug-in's properties

@@ -235,6 +235,11 @@ namespace
                 throw Cli::usage ("match: the preset and the plot need different names");
         }
 
+        // Every file is opened once before the long work, so a missing or
+        // unreadable reference is named at once, not after the sources' analysis.
+        for (const auto& f : inputs)
+            AudioFileReader probe (f);
+
         // The plug-in is found before the long work, so a missing one fails at once.
         juce::File bundle;
 
