@@ -89,7 +89,7 @@ end
 --
 -- Per format. VST3 lanes are keyed by parameter index, which never changes.
 -- The LV2 lanes of a 1.2.7 session automate the plug-in's properties
--- ("property-urn:qorv:lumarin:<Name>" in the session file); from 1.3.0 on
+-- ("property-urn:qorv:lumarin:<Name>" in the session file); from 1.4.0 on
 -- the LV2 parameters are control ports, whose lanes Ardour keys by port
 -- index and to which it does not map those: opened as it is, such a session
 -- keeps its values (part 1) and Ardour drops its lanes, the documented

@@ -1,12 +1,12 @@
 #!/bin/sh
 # Moves the automation of Lumarin's LV2 parameters in an Ardour session saved
-# with release 1.2.7 or earlier onto the parameters' control ports (1.3.0 on).
+# with release 1.2.7 or earlier onto the parameters' control ports (1.4.0 on).
 #
 #   tools/lv2/move-property-automation.sh SESSION.ardour [BUNDLE]
 #
 # Up to 1.2.7 the LV2 parameters were patch: properties, and Ardour keyed their
 # automation lanes by the property ("property-urn:qorv:lumarin:MidGain"). From
-# 1.3.0 on they are control ports, whose lanes Ardour keys by the port's index
+# 1.4.0 on they are control ports, whose lanes Ardour keys by the port's index
 # ("parameter-15"), and Ardour drops lanes of properties the plug-in no longer
 # has when it opens the session ("Ignored automation data for non-automatable
 # parameter"). The values themselves come back either way (the plug-in's state
