@@ -340,3 +340,29 @@ TEST_F (MatchSessionTest, RemovingThePluginWhileItLearnsOrFitsJoinsTheThread)
 
     SUCCEED();
 }
+
+TEST_F (MatchSessionTest, AnotherAmountRefitsTheSameLearntAudio)
+{
+    const auto full = learnAndFit();
+    ASSERT_TRUE (full.result.has_value());
+    auto& match = processor.getMatch();
+
+    for (const double amount : { 0.5, 0.0 })
+    {
+        SCOPED_TRACE (amount);
+        match.fit (amount);
+        ASSERT_TRUE (TestSupport::waitFor ("the refit", [&] { const auto s = match.status(); return s.stage == Stage::fitted && s.amount == amount; }, 120000));
+        const auto part = match.status();
+
+        // The target is the full one scaled, on the same points; no more was learnt.
+        ASSERT_EQ (part.result->curves.target.size(), full.result->curves.target.size());
+        for (size_t i = 0; i < part.result->curves.target.size(); ++i)
+            EXPECT_NEAR (part.result->curves.target[i], amount * full.result->curves.target[i], 1e-9);
+
+        EXPECT_EQ (part.secondsLearnt, full.secondsLearnt);
+        EXPECT_EQ (part.result->errorBeforeDb, full.result->errorBeforeDb);
+    }
+
+    // No correction at all: every knob stays at its default.
+    EXPECT_EQ ((float) match.status().result->settings[ParameterTable::lowGain], (float) ParameterTable::entries[ParameterTable::lowGain].defaultValue);
+}
