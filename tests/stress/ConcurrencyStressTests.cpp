@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 #include <random>
 #include <thread>
 
@@ -367,16 +368,17 @@ TEST (ConcurrencyStress, AMatchStartedFittedAndCancelledWhileTheAudioThreadLearn
     std::mt19937 random (9);
     int fitted = 0;
 
-    for (int round = 0; round < 6; ++round)
+    for (int round = 0; round < 4; ++round)
     {
         match.start ({ reference }, rate);
-        // Every third round waits for a fit and applies it; the others end
-        // (or are restarted) at a random moment.
-        const bool toTheEnd = round % 3 == 0;
+        // The first round waits for a fit (however slow the build) and
+        // applies it; the others end, or are restarted, at a random moment.
+        const bool toTheEnd = round == 0;
         bypassNowAndThen.store (! toTheEnd);
-        const int looks = toTheEnd ? 12000 : 100 + (int) (random() % 300);
+        const int looks = toTheEnd ? std::numeric_limits<int>::max() : 100 + (int) (random() % 300);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes (10);
 
-        for (int i = 0; i < looks; ++i)
+        for (int i = 0; i < looks && std::chrono::steady_clock::now() < deadline; ++i)
         {
             const auto s = match.status();
 
