@@ -105,6 +105,8 @@ OstrelEqAudioProcessorEditor::OstrelEqAudioProcessorEditor (OstrelEqAudioProcess
     }
 
     createVersionLabel();
+    matchOverlay = std::make_unique<MatchOverlay> (equaliser);
+    content->addChildComponent (*matchOverlay);
     setLookAndFeel (lookAndFeel.get());
     followToolkitScaleInStandalone();
     constructed = true;
@@ -120,6 +122,12 @@ OstrelEqAudioProcessorEditor::~OstrelEqAudioProcessorEditor()
         saveZoomNow();
 
     content->removeMouseListener (this);
+
+    // Closing the panel ends a match: its thread is joined here, and nothing
+    // of it calls back (the chooser's answer finds no panel).
+    referenceChooser.reset();
+    equaliser.getMatch().cancel();
+
     setConstrainer (nullptr);   // it is a member, and goes before the base
     setLookAndFeel (nullptr);
     stopTimer();
@@ -354,6 +362,14 @@ juce::PopupMenu OstrelEqAudioProcessorEditor::createZoomMenu() const
     return menu;
 }
 
+juce::PopupMenu OstrelEqAudioProcessorEditor::createPanelMenu() const
+{
+    auto menu = createZoomMenu();
+    menu.addSeparator();
+    menu.addItem (matchMenuItem, juce::String (juce::CharPointer_UTF8 ("Match to reference\xe2\x80\xa6")));
+    return menu;
+}
+
 void OstrelEqAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
 {
     if (! e.mods.isPopupMenu())
@@ -361,12 +377,38 @@ void OstrelEqAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
 
     // The menu is a window of its own that ignores keys: the panel keeps
     // leaving the keyboard to the host.
-    createZoomMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
-                                    [safe = juce::Component::SafePointer<OstrelEqAudioProcessorEditor> (this)] (int chosen)
-                                    {
-                                        if (safe != nullptr && chosen > 0)
-                                            safe->setZoom ((float) chosen / 100.0f);
-                                    });
+    createPanelMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
+                                     [safe = juce::Component::SafePointer<OstrelEqAudioProcessorEditor> (this)] (int chosen)
+                                     {
+                                         if (safe == nullptr || chosen <= 0)
+                                             return;
+
+                                         if (chosen == matchMenuItem)
+                                             safe->chooseMatchReference();
+                                         else
+                                             safe->setZoom ((float) chosen / 100.0f);
+                                     });
+}
+
+void OstrelEqAudioProcessorEditor::chooseMatchReference()
+{
+    // The formats `lumarin match` reads (libsndfile's).
+    referenceChooser = std::make_unique<juce::FileChooser> ("Match to reference", juce::File(),
+                                                            "*.wav;*.wave;*.aif;*.aiff;*.flac;*.ogg;*.oga;*.opus;*.mp3;*.caf;*.w64");
+    const auto flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
+                       | juce::FileBrowserComponent::canSelectMultipleItems;
+
+    referenceChooser->launchAsync (flags, [safe = juce::Component::SafePointer<OstrelEqAudioProcessorEditor> (this)] (const juce::FileChooser& chooser)
+    {
+        // Cancelled: nothing starts and nothing changes.
+        if (safe == nullptr || chooser.getResults().isEmpty())
+            return;
+
+        auto& processor = safe->equaliser;
+        const auto rate = processor.getSampleRate() > 0.0 ? processor.getSampleRate() : 48000.0;
+        processor.getMatch().start (chooser.getResults(), rate);
+        safe->matchOverlay->refresh();
+    });
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MatchOverlay.h"
 #include "PanelConstrainer.h"
 #include "PanelLayout.h"
 #include "../controls/ControlAttachment.h"
@@ -75,6 +76,18 @@ public:
         the present zoom ticked. */
     juce::PopupMenu createZoomMenu() const;
 
+    /** The right-click menu's entry that starts a match: after the zoom items. */
+    static constexpr int matchMenuItem = 1;
+
+    /** The whole right-click menu: the zoom menu, then "Match to reference…". */
+    juce::PopupMenu createPanelMenu() const;
+
+    /** Opens the desktop's file chooser for the match's references (asynchronously). */
+    void chooseMatchReference();
+
+    /** The match's box over the panel (hidden while no match runs). */
+    MatchOverlay& getMatchOverlay() noexcept  { return *matchOverlay; }
+
 private:
     /** Refreshes the controls whose values were written since the last look. */
     void timerCallback() override;
@@ -101,6 +114,10 @@ private:
     std::unique_ptr<OstrelLookAndFeel> lookAndFeel;
     juce::Label versionLabel { {}, {} };
     std::unique_ptr<juce::Component> content;
+
+    // Over the controls; a match in progress ends when the panel closes.
+    std::unique_ptr<MatchOverlay> matchOverlay;
+    std::unique_ptr<juce::FileChooser> referenceChooser;
 
     PanelConstrainer constrainer;
     float zoom = 1.0f;

@@ -255,17 +255,21 @@ void OstrelEqAudioProcessor::prepareToPlay (double newSampleRate, int maximumExp
 {
     updateFilters ((float) newSampleRate);
     equaliser.prepare (newSampleRate, maximumExpectedSamplesPerBlock);
+    match.sampleRateChanged (newSampleRate);
 }
 
 void OstrelEqAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    learnInput (buffer);
     runEqualiser (buffer, false);
 }
 
 void OstrelEqAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     // Once faded out this is a true bypass: the chain does not run and the
-    // input passes as it is.
+    // input passes as it is. A match learning meanwhile stops.
+    match.noteHostBypass();
+
     if (! runEqualiser (buffer, true))
         juce::AudioProcessor::processBlockBypassed (buffer, midi);
 }
@@ -281,6 +285,52 @@ bool OstrelEqAudioProcessor::runEqualiser (juce::AudioBuffer<float>& buffer, boo
     return channels > 0
         && equaliser.process (buffer.getWritePointer (0), channels > 1 ? buffer.getWritePointer (1) : nullptr,
                               buffer.getNumSamples(), hostBypassed);
+}
+
+void OstrelEqAudioProcessor::learnInput (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    // The audio thread: a copy into the match's wait-free queue, nothing
+    // more. A stopped transport teaches nothing (hosts without a transport
+    // give no position and always count as playing).
+    const int channels = buffer.getNumChannels();
+
+    if (channels == 0)
+        return;
+
+    if (auto* playHead = getPlayHead())
+        if (const auto position = playHead->getPosition(); position.hasValue() && ! position->getIsPlaying())
+            return;
+
+    const float* left = buffer.getReadPointer (0);
+    match.learn (left, channels > 1 ? buffer.getReadPointer (1) : left, buffer.getNumSamples());
+}
+
+bool OstrelEqAudioProcessor::applyMatch()
+{
+    const auto status = match.status();
+
+    if (status.stage != MatchSession::Stage::fitted || ! status.result.has_value())
+        return false;
+
+    for (int i = 0; i < ParameterTable::numParameters; ++i)
+    {
+        if (i == ParameterTable::inputGain || i == ParameterTable::bypass)
+            continue;
+
+        auto* parameter = parameterAt (i);
+        const auto value = (float) status.result->settings[i];
+
+        if (parameter->getValue() == value)
+            continue;
+
+        // As a knob move: the host records it (automation, undo, session).
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (value);
+        parameter->endChangeGesture();
+    }
+
+    match.cancel();
+    return true;
 }
 
 //==============================================================================
