@@ -5,6 +5,7 @@
 #include "ConfigFolder.h"
 #include "MatchFeeding.h"
 #include "MessageLoop.h"
+#include "PretendScreen.h"
 #include "Screenshot.h"
 #include "WaitFor.h"
 
@@ -81,6 +82,9 @@ namespace
             return image;
         }
 
+        // Room for the panel at 200 %: these tests are about the overlay's
+        // drawing, not about fitting the panel to the screen.
+        TestSupport::PretendScreen roomyScreen { { 0, 0, 4200, 1000 } };
         TestSupport::ConfigFolder config;
         juce::File folder = juce::File::createTempFile ("lumarin-overlay");
         OstrelEqAudioProcessor processor;
