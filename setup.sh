@@ -12,7 +12,7 @@ PACKAGES="
     clang libclang-rt-14-dev llvm
     debootstrap
     xvfb xauth x11-apps fonts-dejavu-core fonts-dejavu-extra
-    lilv-utils liblilv-dev lsp-plugins-lv2 x42-plugins ardour
+    lilv-utils liblilv-dev lsp-plugins-lv2 x42-plugins ardour jalv jackd2
     libcli11-dev libsndfile1-dev libebur128-dev
     python3 python3-cairo python3-numpy python3-pil pngquant
     stress-ng

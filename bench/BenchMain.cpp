@@ -90,8 +90,12 @@ namespace
                 line (("N = " + std::to_string (n)).c_str(), iteration ("BM_Automation/" + std::to_string (n)) / iteration ("BM_Automation/0"), "");
 
             std::printf ("\nA 512-frame block while a change is smoothed / the same block steady (at most 2):\n");
-            for (const char* change : { "SwitchFade", "HostBypassFade", "GainGlide" })
+            for (const char* change : { "SwitchFade", "HostBypassFade", "GainGlide", "KnobGlide" })
                 line (change, iteration (std::string ("BM_Changing/") + change) / iteration ("BM_Changing/Steady"), "");
+
+            line ("KnobGlide, 64-frame blocks", iteration ("BM_Changing64/KnobGlide") / iteration ("BM_Changing64/Steady"), "");
+            line ("gliding kernel alone (typical/44100/512)",
+                  frame ("BM_Kernel/Gliding/" + common) / frame ("BM_Kernel/Fast/" + common), "");
 
             std::printf ("\nOne host change (setParameter) against the design work it needs, ns:\n");
             line ("Outgain change (no section)", iteration ("BM_HostChange/Outgain"), "ns");

@@ -41,6 +41,22 @@ namespace
         Kernel run;
     };
 
+    /** The kernel while the coefficients glide: every section moving by a
+        small step each sample (each block starts again from the design, so
+        the chain stays the benchmarked one). */
+    void gliding (float* left, float* right, int n, const ChainSettings& s, ChainState& chain)
+    {
+        CoefficientRamp ramp;
+
+        for (int k = 0; k < numSections; ++k)
+        {
+            ramp.position[k] = s.sections[k];
+            ramp.step[k] = { 1.0e-12, -1.0e-12, 1.0e-12, -1.0e-12, 1.0e-12 };
+        }
+
+        processBlockGliding (left, right, n, s, ramp, chain);
+    }
+
     const KernelCase kernels[] = {
         { "Reference", reference },
         { "Fast", fastOn<KernelPath::automatic> },
@@ -48,6 +64,7 @@ namespace
         { "FastAvx", fastOn<KernelPath::avx> },
         { "FastAvx512", fastOn<KernelPath::avx512> },
         { "FastPortable", fastOn<KernelPath::portable> },
+        { "Gliding", gliding },
     };
 
     ChainSettings design (bool extreme, double rate)

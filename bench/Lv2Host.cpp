@@ -2,7 +2,6 @@
 
 #include <lv2/atom/atom.h>
 #include <lv2/atom/forge.h>
-#include <lv2/patch/patch.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
 #include <lv2/options/options.h>
@@ -132,8 +131,7 @@ bool Lv2Host::load (const std::string& uri, double sampleRate, int maxBlockSize,
 
     // Looked up once: the run loop is timed, so the host's own work stays small.
     lv2_atom_forge_init (&forge, &world->map);
-    urids = { world->urid (LV2_ATOM__Chunk), world->urid (LV2_PATCH__Set),
-              world->urid (LV2_PATCH__property), world->urid (LV2_PATCH__value) };
+    urids = { world->urid (LV2_ATOM__Chunk) };
 
     maxBlock = maxBlockSize;
     rateOption = (float) sampleRate;
@@ -263,50 +261,6 @@ std::vector<std::string> Lv2Host::controlSymbols() const
     return symbols;
 }
 
-std::vector<Lv2Host::Parameter> Lv2Host::parameters() const
-{
-    std::vector<Parameter> result;
-
-    if (plugin == nullptr)
-        return result;
-
-    LilvNode* writable = lilv_new_uri (world->lilv, LV2_PATCH__writable);
-    LilvNode* label = lilv_new_uri (world->lilv, "http://www.w3.org/2000/01/rdf-schema#label");
-    LilvNode* minimum = lilv_new_uri (world->lilv, LV2_CORE__minimum);
-    LilvNode* maximum = lilv_new_uri (world->lilv, LV2_CORE__maximum);
-    LilvNodes* found = lilv_world_find_nodes (world->lilv, lilv_plugin_get_uri (plugin), writable, nullptr);
-
-    LILV_FOREACH (nodes, i, found)
-    {
-        const LilvNode* parameter = lilv_nodes_get (found, i);
-        LilvNode* text = lilv_world_get (world->lilv, parameter, label, nullptr);
-        LilvNode* low = lilv_world_get (world->lilv, parameter, minimum, nullptr);
-        LilvNode* high = lilv_world_get (world->lilv, parameter, maximum, nullptr);
-
-        Parameter p { lilv_node_as_uri (parameter), text != nullptr ? lilv_node_as_string (text) : "" };
-
-        auto isNumber = [] (const LilvNode* n) { return n != nullptr && (lilv_node_is_float (n) || lilv_node_is_int (n)); };
-
-        if (isNumber (low) && isNumber (high))
-        {
-            p.minimum = lilv_node_as_float (low);
-            p.maximum = lilv_node_as_float (high);
-        }
-
-        result.push_back (p);
-        lilv_node_free (text);
-        lilv_node_free (low);
-        lilv_node_free (high);
-    }
-
-    lilv_nodes_free (found);
-    lilv_node_free (minimum);
-    lilv_node_free (maximum);
-    lilv_node_free (label);
-    lilv_node_free (writable);
-    return result;
-}
-
 std::string Lv2Host::libraryPath() const
 {
     if (plugin == nullptr)
@@ -318,11 +272,6 @@ std::string Lv2Host::libraryPath() const
     return result;
 }
 
-void Lv2Host::setParameter (const std::string& uri, float value)
-{
-    pendingSets.emplace_back (world->urid (uri.c_str()), value);
-}
-
 void Lv2Host::prepareAtomPorts()
 {
     const Urids& u = urids;
@@ -331,24 +280,12 @@ void Lv2Host::prepareAtomPorts()
     {
         if (p.kind == Port::atomIn)
         {
-            // The queued parameter changes, or an empty sequence.
+            // An empty sequence: every plug-in measured here takes its
+            // parameters through control ports.
             lv2_atom_forge_set_buffer (&forge, p.atomBuffer.data(), p.atomBuffer.size());
 
             LV2_Atom_Forge_Frame sequenceFrame;
             lv2_atom_forge_sequence_head (&forge, &sequenceFrame, 0);
-
-            for (const auto& [parameter, newValue] : pendingSets)
-            {
-                LV2_Atom_Forge_Frame objectFrame;
-                lv2_atom_forge_frame_time (&forge, 0);
-                lv2_atom_forge_object (&forge, &objectFrame, 0, u.patchSet);
-                lv2_atom_forge_key (&forge, u.property);
-                lv2_atom_forge_urid (&forge, parameter);
-                lv2_atom_forge_key (&forge, u.value);
-                lv2_atom_forge_float (&forge, newValue);
-                lv2_atom_forge_pop (&forge, &objectFrame);
-            }
-
             lv2_atom_forge_pop (&forge, &sequenceFrame);
         }
         else if (p.kind == Port::atomOut)
@@ -368,6 +305,5 @@ void Lv2Host::run (const float* in0, const float* in1, float* out0, float* out1,
     lilv_instance_connect_port (instance, (uint32_t) audioOutputs[0], out0);
     lilv_instance_connect_port (instance, (uint32_t) audioOutputs[1], out1);
     prepareAtomPorts();
-    pendingSets.clear();
     lilv_instance_run (instance, (uint32_t) numFrames);
 }

@@ -36,20 +36,6 @@ public:
     /** Control input symbols in port order. */
     std::vector<std::string> controlSymbols() const;
 
-    /** The plug-in's writable parameters (set by patch:Set messages rather
-        than control ports), as URI, label and the range the plug-in's
-        description gives (0..1 where it gives none). */
-    struct Parameter
-    {
-        std::string uri, label;
-        float minimum = 0.0f, maximum = 1.0f;
-    };
-
-    std::vector<Parameter> parameters() const;
-
-    /** Queues a patch:Set of a parameter for the next run. */
-    void setParameter (const std::string& uri, float value);
-
     /** Runs one block: `numFrames` frames of in0/in1 into out0/out1. */
     void run (const float* in0, const float* in1, float* out0, float* out1, int numFrames);
 
@@ -77,11 +63,10 @@ private:
     LilvInstance* instance = nullptr;
     std::vector<Port> ports;
     std::vector<int> audioInputs, audioOutputs;
-    std::vector<std::pair<unsigned int, float>> pendingSets;   // parameter URID, value
 
     struct Urids
     {
-        LV2_URID chunk = 0, patchSet = 0, property = 0, value = 0;
+        LV2_URID chunk = 0;
     };
 
     Urids urids;

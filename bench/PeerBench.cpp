@@ -78,29 +78,18 @@ namespace
         std::function<bool (Lv2Host&, const ParameterValues&)> configure;
     };
 
-    /** Lumarin's LV2 parameters are set by patch:Set messages, found by
-        their labels (the parameter names), in their physical units
-        (frequencies in hertz, as the bundle declares them; a switch 0 or 1).
-        A bundle whose parameters cannot
-        all be addressed (URIs that are not distinct) is not measured: at its
-        defaults most sections are out and the figure would flatter it. */
+    /** Lumarin's LV2 parameters are control ports named after them, in
+        their physical units (frequencies in hertz, as the bundle declares
+        them; a switch 0 or 1). A bundle whose parameters cannot all be
+        addressed is not measured: at its defaults most sections are out and
+        the figure would flatter it. */
     bool configureLumarin (Lv2Host& host, const ParameterValues& v)
     {
-        const auto parameters = host.parameters();
-        std::map<std::string, int> uses;
-
-        for (const auto& p : parameters)
-            ++uses[p.uri];
-
         int set = 0;
 
-        for (const auto& p : parameters)
-            for (int i = 0; i < numParameters; ++i)
-                if (p.label == entries[i].name && uses[p.uri] == 1)
-                {
-                    host.setParameter (p.uri, (float) hertzValue (i, v[i]));
-                    ++set;
-                }
+        for (int i = 0; i < numParameters; ++i)
+            if (host.setControl (entries[i].name, (float) hertzValue (i, v[i])))
+                ++set;
 
         if (set < numParameters)
             std::fprintf (stderr, "Lumarin LV2: only %d of %d parameters are addressable\n", set, numParameters);

@@ -3,7 +3,8 @@
 // silence after a loud passage, and blocks in which the host automates 0, 1,
 // 5 or 25 parameters before the block (through the parameter objects, on the
 // audio thread, as the plug-in wrappers pass changes on), and blocks in which
-// a switch fades, the host's bypass fades or the input gain glides.
+// a switch fades, the host's bypass fades, the input gain glides or a knob
+// automated continuously glides.
 
 #include "BenchSignals.h"
 #include "KnobSettings.h"
@@ -126,27 +127,43 @@ namespace
     /** What a block costs while a change is being smoothed, against the
         same block steady: every block starts a switch's fade (MF_In toggled
         before it), or the host's bypass goes on or off before it (its fade),
-        or Outgain moves (a glide). Every mode writes MF_In and Outgain before
-        each block, with the value they hold where they do not move, so the
-        host's side of the change costs the same in all. */
-    enum class Change { none, switchFade, hostBypassFade, gainGlide };
+        or Outgain moves (a glide), or MidGain moves a little (the
+        coefficients glide; its design is part of the cost, as it is of a
+        host's automation). Every mode writes MF_In, Outgain and MidGain
+        before each block, with the value they hold where they do not move. */
+    enum class Change { none, switchFade, hostBypassFade, gainGlide, knobGlide };
 
-    void BM_Changing (benchmark::State& state, Change change)
+    void BM_Changing (benchmark::State& state, Change change, int block)
     {
-        constexpr int block = 512;
         auto p = preparedProcessor (KnobSettings::typical(), 44100.0, block);
         const Stereo input = noise (block, 0.5f, 7u);
         juce::AudioBuffer<float> buffer (2, block);
         auto& mfIn = hostParameter (*p, ParameterTable::mfIn);
         auto& inputGain = hostParameter (*p, ParameterTable::inputGain);
+        auto& midGain = hostParameter (*p, ParameterTable::midGain);
         const float heldGain = inputGain.getValue();
         bool flip = false;
+
+        // A knob automated continuously: up and down its range in steps of
+        // a thousandth, a new value before every block (a 2 s sweep at
+        // 44.1 kHz in 512-frame blocks moves about 0.006 a block).
+        float knob = midGain.getValue(), knobStep = 0.001f;
 
         for (auto _ : state)
         {
             flip = ! flip;
             mfIn.setValue (change == Change::switchFade && flip ? 0.0f : 1.0f);
             inputGain.setValue (change == Change::gainGlide && flip ? heldGain + 0.05f : heldGain);
+
+            if (change == Change::knobGlide)
+            {
+                if (knob + knobStep > 1.0f || knob + knobStep < 0.0f)
+                    knobStep = -knobStep;
+
+                knob += knobStep;
+            }
+
+            midGain.setValue (knob);
 
             if (change == Change::hostBypassFade && flip)
             {
@@ -209,10 +226,16 @@ void registerProcessorBenchmarks()
     for (int changes : { 0, 1, 5, 25 })
         benchmark::RegisterBenchmark (("BM_Automation/" + std::to_string (changes)).c_str(), BM_Automation, changes);
 
-    benchmark::RegisterBenchmark ("BM_Changing/Steady", BM_Changing, Change::none);
-    benchmark::RegisterBenchmark ("BM_Changing/SwitchFade", BM_Changing, Change::switchFade);
-    benchmark::RegisterBenchmark ("BM_Changing/HostBypassFade", BM_Changing, Change::hostBypassFade);
-    benchmark::RegisterBenchmark ("BM_Changing/GainGlide", BM_Changing, Change::gainGlide);
+    benchmark::RegisterBenchmark ("BM_Changing/Steady", BM_Changing, Change::none, 512);
+    benchmark::RegisterBenchmark ("BM_Changing/SwitchFade", BM_Changing, Change::switchFade, 512);
+    benchmark::RegisterBenchmark ("BM_Changing/HostBypassFade", BM_Changing, Change::hostBypassFade, 512);
+    benchmark::RegisterBenchmark ("BM_Changing/GainGlide", BM_Changing, Change::gainGlide, 512);
+    benchmark::RegisterBenchmark ("BM_Changing/KnobGlide", BM_Changing, Change::knobGlide, 512);
+
+    // The same at the small blocks of live sessions, where the host's change
+    // (its design) weighs more.
+    benchmark::RegisterBenchmark ("BM_Changing64/Steady", BM_Changing, Change::none, 64);
+    benchmark::RegisterBenchmark ("BM_Changing64/KnobGlide", BM_Changing, Change::knobGlide, 64);
 
     benchmark::RegisterBenchmark ("BM_HostChange/Outgain", BM_HostChange, (int) ParameterTable::inputGain);
     benchmark::RegisterBenchmark ("BM_HostChange/MidGain", BM_HostChange, (int) ParameterTable::midGain);

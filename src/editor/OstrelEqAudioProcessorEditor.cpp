@@ -91,7 +91,7 @@ OstrelEqAudioProcessorEditor::OstrelEqAudioProcessorEditor (OstrelEqAudioProcess
 
     zoomSaver.save = [this] { saveZoomNow(); };
     zoom = ZoomSetting::load();
-    const auto size = PanelZoom::sizeFor (zoom);
+    const auto size = PanelZoom::sizeFor (getShownZoom());
     setSize (size.x, size.y);
 
     lookAndFeel = std::make_unique<OstrelLookAndFeel>();
@@ -105,12 +105,15 @@ OstrelEqAudioProcessorEditor::OstrelEqAudioProcessorEditor (OstrelEqAudioProcess
     }
 
     createVersionLabel();
+    matchOverlay = std::make_unique<MatchOverlay> (equaliser);
+    content->addChildComponent (*matchOverlay);
     setLookAndFeel (lookAndFeel.get());
     followToolkitScaleInStandalone();
     constructed = true;
 
     // Once a frame: a change shows on the next frame drawn after it.
     startTimerHz (60);
+    fitToScreen();
 }
 
 OstrelEqAudioProcessorEditor::~OstrelEqAudioProcessorEditor()
@@ -119,6 +122,12 @@ OstrelEqAudioProcessorEditor::~OstrelEqAudioProcessorEditor()
         saveZoomNow();
 
     content->removeMouseListener (this);
+
+    // Closing the panel ends a match: its thread is joined here, and nothing
+    // of it calls back (the chooser's answer finds no panel).
+    referenceChooser.reset();
+    equaliser.getMatch().cancel();
+
     setConstrainer (nullptr);   // it is a member, and goes before the base
     setLookAndFeel (nullptr);
     stopTimer();
@@ -219,6 +228,10 @@ void OstrelEqAudioProcessorEditor::setScaleFactor (float newScale)
 {
     juce::AudioProcessorEditor::setScaleFactor (newScale);
 
+    // The wrapper asks the host for the editor's scaled size right after
+    // this call: sized now, the window it asks for fits the screen.
+    fitToScreen();
+
     // jalv.gtk3 under GDK_SCALE=2 passes no ui:scaleFactor (the wrapper
     // passes 1), takes the size the plug-in asks for in its toolkit's pixels
     // and gives it twice as many screen pixels each way. The wrapper asks the
@@ -256,6 +269,7 @@ void OstrelEqAudioProcessorEditor::fillToolkitScaledWindow()
     // scale again: the zoom menu alone sizes the panel here.
     setResizable (true, false);
     juce::AudioProcessorEditor::setScaleFactor (toolkitScaleOfHost);
+    fitToScreen();
 
     if (auto* window = getParentComponent())
         window->setSize (juce::roundToInt ((float) getWidth() * toolkitScaleOfHost),
@@ -283,6 +297,41 @@ void OstrelEqAudioProcessorEditor::followZoomOfSize (float scale)
         zoomSaver.startTimer (400);
 }
 
+// The display the panel is on, or will be: the one under it once it is on
+// a screen, the main one before. In the desktop's units, as the editor's
+// size times its scale is.
+juce::Rectangle<int> OstrelEqAudioProcessorEditor::screenArea() const
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* display = isOnDesktop() || getPeer() != nullptr ? displays.getDisplayForRect (getScreenBounds())
+                                                                : displays.getPrimaryDisplay();
+
+    return display != nullptr ? display->userArea : juce::Rectangle<int>();
+}
+
+float OstrelEqAudioProcessorEditor::getShownZoom() const noexcept
+{
+    // The host's scale and the desktop's, as the editor's transform holds them.
+    const auto hostScale = (float) std::sqrt (std::abs (getTransform().getDeterminant()));
+    return PanelZoom::fittingZoom (zoom, hostScale, screenArea());
+}
+
+void OstrelEqAudioProcessorEditor::fitToScreen()
+{
+    const auto size = PanelZoom::sizeFor (getShownZoom());
+
+    if (size != juce::Point<int> (getWidth(), getHeight()))
+        setSize (size.x, size.y);
+}
+
+void OstrelEqAudioProcessorEditor::parentHierarchyChanged()
+{
+    juce::AudioProcessorEditor::parentHierarchyChanged();
+
+    if (constructed)
+        fitToScreen();
+}
+
 void OstrelEqAudioProcessorEditor::saveZoomNow()
 {
     zoomSaver.stopTimer();
@@ -292,7 +341,7 @@ void OstrelEqAudioProcessorEditor::saveZoomNow()
 void OstrelEqAudioProcessorEditor::setZoom (float newZoom)
 {
     zoom = PanelZoom::limited (newZoom);
-    const auto size = PanelZoom::sizeFor (zoom);
+    const auto size = PanelZoom::sizeFor (getShownZoom());
 
     // Under a toolkit-scaling host the host is asked for the unscaled size.
     if (toolkitScaleOfHost != 1.0f)
@@ -318,6 +367,14 @@ juce::PopupMenu OstrelEqAudioProcessorEditor::createZoomMenu() const
     return menu;
 }
 
+juce::PopupMenu OstrelEqAudioProcessorEditor::createPanelMenu() const
+{
+    auto menu = createZoomMenu();
+    menu.addSeparator();
+    menu.addItem (matchMenuItem, juce::String (juce::CharPointer_UTF8 ("Match to reference\xe2\x80\xa6")));
+    return menu;
+}
+
 void OstrelEqAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
 {
     if (! e.mods.isPopupMenu())
@@ -325,12 +382,38 @@ void OstrelEqAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
 
     // The menu is a window of its own that ignores keys: the panel keeps
     // leaving the keyboard to the host.
-    createZoomMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
-                                    [safe = juce::Component::SafePointer<OstrelEqAudioProcessorEditor> (this)] (int chosen)
-                                    {
-                                        if (safe != nullptr && chosen > 0)
-                                            safe->setZoom ((float) chosen / 100.0f);
-                                    });
+    createPanelMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
+                                     [safe = juce::Component::SafePointer<OstrelEqAudioProcessorEditor> (this)] (int chosen)
+                                     {
+                                         if (safe == nullptr || chosen <= 0)
+                                             return;
+
+                                         if (chosen == matchMenuItem)
+                                             safe->chooseMatchReference();
+                                         else
+                                             safe->setZoom ((float) chosen / 100.0f);
+                                     });
+}
+
+void OstrelEqAudioProcessorEditor::chooseMatchReference()
+{
+    // The formats `lumarin match` reads (libsndfile's).
+    referenceChooser = std::make_unique<juce::FileChooser> ("Match to reference", juce::File(),
+                                                            "*.wav;*.wave;*.aif;*.aiff;*.flac;*.ogg;*.oga;*.opus;*.mp3;*.caf;*.w64");
+    const auto flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
+                       | juce::FileBrowserComponent::canSelectMultipleItems;
+
+    referenceChooser->launchAsync (flags, [safe = juce::Component::SafePointer<OstrelEqAudioProcessorEditor> (this)] (const juce::FileChooser& chooser)
+    {
+        // Cancelled: nothing starts and nothing changes.
+        if (safe == nullptr || chooser.getResults().isEmpty())
+            return;
+
+        auto& processor = safe->equaliser;
+        const auto rate = processor.getSampleRate() > 0.0 ? processor.getSampleRate() : 48000.0;
+        processor.getMatch().start (chooser.getResults(), rate);
+        safe->matchOverlay->refresh();
+    });
 }
 
 //==============================================================================

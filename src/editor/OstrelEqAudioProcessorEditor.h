@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MatchOverlay.h"
 #include "PanelConstrainer.h"
 #include "PanelLayout.h"
 #include "../controls/ControlAttachment.h"
@@ -45,6 +46,9 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+
+    /** Put on a screen (or into a host's window): sized to fit it. */
+    void parentHierarchyChanged() override;
     void mouseDown (const juce::MouseEvent&) override;
 
     /** The host's scale (VST3 content scale, LV2 ui:scaleFactor), on top of
@@ -52,10 +56,16 @@ public:
         without telling the plug-in counts as scaling by that much. */
     void setScaleFactor (float newScale) override;
 
-    /** The user's zoom: the panel's scale at the window's present size. */
+    /** The user's zoom, the one remembered. */
     float getZoom() const noexcept  { return zoom; }
 
-    /** Sizes the window for a zoom (brought into range) and remembers it. */
+    /** The zoom the panel is shown at: the user's, or less where the user's
+        zoom times the host's scale would not fit the screen area the panel
+        is on (PanelZoom::fittingZoom). */
+    float getShownZoom() const noexcept;
+
+    /** Sizes the window for a zoom (brought into range, and shown only as
+        large as the screen allows) and remembers it. */
     void setZoom (float newZoom);
 
     /** True while a zoom the user dragged to waits for the size to settle
@@ -66,6 +76,18 @@ public:
         the present zoom ticked. */
     juce::PopupMenu createZoomMenu() const;
 
+    /** The right-click menu's entry that starts a match: after the zoom items. */
+    static constexpr int matchMenuItem = 1;
+
+    /** The whole right-click menu: the zoom menu, then "Match to reference…". */
+    juce::PopupMenu createPanelMenu() const;
+
+    /** Opens the desktop's file chooser for the match's references (asynchronously). */
+    void chooseMatchReference();
+
+    /** The match's box over the panel (hidden while no match runs). */
+    MatchOverlay& getMatchOverlay() noexcept  { return *matchOverlay; }
+
 private:
     /** Refreshes the controls whose values were written since the last look. */
     void timerCallback() override;
@@ -74,6 +96,8 @@ private:
     void createSwitch (const PanelLayout::Control&);
     void createVersionLabel();
     void followZoomOfSize (float scale);
+    juce::Rectangle<int> screenArea() const;
+    void fitToScreen();
     void saveZoomNow();
     void fillToolkitScaledWindow();
     void followToolkitScaleInStandalone();
@@ -90,6 +114,10 @@ private:
     std::unique_ptr<OstrelLookAndFeel> lookAndFeel;
     juce::Label versionLabel { {}, {} };
     std::unique_ptr<juce::Component> content;
+
+    // Over the controls; a match in progress ends when the panel closes.
+    std::unique_ptr<MatchOverlay> matchOverlay;
+    std::unique_ptr<juce::FileChooser> referenceChooser;
 
     PanelConstrainer constrainer;
     float zoom = 1.0f;

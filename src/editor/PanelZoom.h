@@ -57,4 +57,35 @@ namespace PanelZoom
 
         return (float) juce::jmin (down, across);
     }
+
+    /** The zoom the panel opens at: the user's, unless the panel at that
+        zoom times the host's scale would be larger than the screen area it
+        is on (both in the desktop's units); then the largest zoom at which
+        the window, rounded as sizeFor rounds it, fits the area. The user's
+        zoom itself is left as it is. */
+    inline float fittingZoom (float zoom, float hostScale, juce::Rectangle<int> area) noexcept
+    {
+        if (area.isEmpty() || ! (hostScale > 0.0f))
+            return zoom;
+
+        const auto fits = [&] (float z)
+        {
+            const auto size = sizeFor (z);
+            return (float) size.x * hostScale <= (float) area.getWidth() + 0.01f
+                    && (float) size.y * hostScale <= (float) area.getHeight() + 0.01f;
+        };
+
+        if (fits (zoom))
+            return zoom;
+
+        auto z = juce::jmin (zoom, (float) area.getWidth() / ((float) PanelLayout::width * hostScale),
+                                   (float) area.getHeight() / ((float) PanelLayout::height * hostScale));
+
+        // The sizes round to whole pixels: step down until the rounded
+        // window fits too (a step or two).
+        while (z > 0.01f && ! fits (z))
+            z *= 0.999f;
+
+        return z;
+    }
 }

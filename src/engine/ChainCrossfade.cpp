@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 ChainCrossfade::ChainCrossfade()
@@ -15,6 +16,7 @@ ChainCrossfade::ChainCrossfade()
 void ChainCrossfade::prepare (double sampleRate, int maximumBlockSize)
 {
     ramp.prepare (sampleRate);
+    glide.prepare (sampleRate);
 
     // At least a whole fade: a block longer than this ends its fade inside.
     const auto room = (size_t) std::max (maximumBlockSize, ramp.length());
@@ -41,6 +43,11 @@ bool ChainCrossfade::soundsAlike (const ChainSettings& a, const ChainSettings& b
     return true;
 }
 
+bool ChainCrossfade::isJump (const ChainSettings& from, const ChainSettings& to) noexcept
+{
+    return from.activeSections() != to.activeSections() || from.jumps != to.jumps;
+}
+
 void ChainCrossfade::process (float* channel0, float* channel1, int numSamples,
                               const ChainSettings& settings, ChainState& state) noexcept
 {
@@ -57,15 +64,42 @@ void ChainCrossfade::process (float* channel0, float* channel1, int numSamples,
 
     if (fadeStep < 0)
     {
-        if (! mayDiffer || soundsAlike (settings, playing))
+        if (mayDiffer && ! soundsAlike (settings, playing))
         {
-            // The steady path: exactly one kernel run, as without fades.
-            mayDiffer = false;
-            processBlockFast (channel0, channel1, numSamples, settings, state);
-            return;
+            if (isJump (playing, settings))
+            {
+                startFade (settings, state);
+            }
+            else
+            {
+                // A knob moved: its sections glide there from where they stand.
+                glide.glideTo (settings, playing, numSamples);
+                playing = settings;
+            }
+        }
+        else if (mayDiffer)
+        {
+            playing = settings;   // nothing that runs sounds different
         }
 
-        startFade (settings, state);
+        mayDiffer = false;
+
+        if (fadeStep < 0)
+        {
+            // Without a fade: one kernel run, with fixed coefficients (as
+            // without smoothing) or gliding ones.
+            if (glide.isGliding())
+            {
+                glide.process (channel0, channel1, numSamples, settings, state);
+            }
+            else
+            {
+                processBlockFast (channel0, channel1, numSamples, settings, state);
+                glide.countSteadyBlock (numSamples);
+            }
+
+            return;
+        }
     }
     else if (soundsAlike (settings, leaving))
     {
@@ -94,6 +128,7 @@ void ChainCrossfade::process (float* channel0, float* channel1, int numSamples,
         ramp.mix (oldOutput[1].data(), channel1, channel1, fadeFrames, fadeStep);
 
     fadeStep += fadeFrames;
+    glide.countSteadyBlock (numSamples);
 
     // A fade ends when the ramp does, and at once when the old chain's
     // memories went non-finite (after a NaN or an infinity in the input):
@@ -122,8 +157,17 @@ bool ChainCrossfade::oldChainIsFinite() const noexcept
 
 void ChainCrossfade::startFade (const ChainSettings& settings, const ChainState& state) noexcept
 {
+    // A glide under way stops where it stands: the chain being left keeps
+    // those coefficients, the new one starts on its design.
     leaving = playing;
     playing = settings;
+
+    if (glide.isGliding())
+    {
+        std::copy (std::begin (glide.position()), std::end (glide.position()), leaving.sections);
+        glide.stop();
+    }
+
     leavingState = state;
     fadeStep = 0;
 }

@@ -2,16 +2,22 @@
 
 #include "ChainSettings.h"
 #include "ChainState.h"
+#include "CoefficientGlide.h"
 #include "FadeRamp.h"
 
 #include <cstdint>
 #include <vector>
 
-/** Runs the audio kernel over a block and, when what the chain does changes
-    (the set of sections that run: a section's switch, the pass filters'
-    switches, Bypass; or the coefficients of a section that runs: a knob
-    move, a program), fades the output from the old chain to the new one over
-    FadeRamp's fixed time, starting at the block where the change arrives.
+/** Runs the audio kernel over a block and smooths every change of what the
+    chain does from the block where it arrives.
+
+    A knob's move (new coefficients for running sections, nothing else)
+    glides: the coefficients move there sample by sample (CoefficientGlide).
+    A jump (the set of sections that run: a section's switch, the pass
+    filters' switches, Bypass; or a program, a restored state, a knob
+    crossing a large part of its range, see ChainSettings::jumps) fades the
+    output from the old chain to the new one over FadeRamp's fixed time. A
+    jump during a glide fades from the coefficients where the glide stands.
 
     While a fade runs, the old chain (its sections and coefficients, with
     copies of the section and all-pass memories taken when the fade began)
@@ -26,9 +32,7 @@
     A change back to the old chain while a fade runs turns the fade round
     from where it stands: the two chains swap roles and memories, and the mix
     continues without a jump. Any other change during a fade waits for the
-    fade to end, then fades on from there; so a knob moved continuously is
-    followed in overlapping-free fades of the fixed time, each from one
-    designed chain to another, and the last one ends on the newest design.
+    fade to end, then fades or glides on from there.
 
     Audio thread: process() allocates nothing, takes no lock and designs
     nothing. prepare() allocates and belongs off the audio thread.
@@ -55,12 +59,22 @@ public:
     void process (float* left, float* right, int numSamples,
                   const ChainSettings& settings, ChainState& state) noexcept;
 
+    /** True while the output is still a mix of two chains. */
+    bool isFading() const noexcept   { return fadeStep >= 0; }
+
     /** Samples one fade takes at the prepared rate. */
     int fadeLength() const noexcept   { return ramp.length(); }
+
+    /** True while the coefficients glide to a knob's newest design. */
+    bool isGliding() const noexcept   { return glide.isGliding(); }
 
     /** True when the two settings run the same sections with the same
         coefficients: their outputs differ at most by head gain. */
     static bool soundsAlike (const ChainSettings& a, const ChainSettings& b) noexcept;
+
+    /** True when going from one settings to the other is faded rather than
+        glided: other sections run, or the jump count differs. */
+    static bool isJump (const ChainSettings& from, const ChainSettings& to) noexcept;
 
 private:
     void startFade (const ChainSettings& settings, const ChainState& state) noexcept;
@@ -70,6 +84,7 @@ private:
                       const ChainSettings& oldSettings, int64_t seed) noexcept;
 
     FadeRamp ramp;
+    CoefficientGlide glide;
 
     // The sections and coefficients the in-place chain runs with (the fade's
     // target while a fade runs), and those of the chain being left.

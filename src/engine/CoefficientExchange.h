@@ -31,6 +31,7 @@ namespace ExchangeCheck
         mix (&s.allpassCoefficient, sizeof (float));
 
         mix (&s.switchedIn, sizeof (SectionMask));
+        mix (&s.jumps, sizeof (s.jumps));
         h = (h ^ (s.bypassed ? 1u : 0u)) * 1099511628211ull;
 
         return h;
@@ -108,6 +109,7 @@ private:
         dest.allpassCoefficient = source.allpassCoefficient;
         dest.bypassed = source.bypassed;
         dest.switchedIn = source.switchedIn;
+        dest.jumps = source.jumps;
     }
 
     static constexpr std::uint32_t indexMask = 3;

@@ -5,6 +5,7 @@
 #include "CoefficientExchange.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <thread>
 
@@ -33,7 +34,17 @@ class CoefficientUpdater
 public:
     static constexpr std::uint32_t allParameters = (1u << ParameterTable::numParameters) - 1u;
     static constexpr std::uint32_t rateChange = 1u << 31;
-    static_assert (ParameterTable::numParameters < 31, "one bit per parameter, and one for the rate");
+
+    /** With the parameters' bits: the values were replaced as a whole (a
+        program, a restored state), so the change is a jump to cross-fade. */
+    static constexpr std::uint32_t valuesReplaced = 1u << 30;
+    static_assert (ParameterTable::numParameters < 30, "one bit per parameter, one for the rate, one for a replacement");
+
+    /** A knob moving by more than this share of its range between two
+        designs jumps (the audio side cross-fades) instead of gliding: far
+        apart, the coefficients in between would no longer be the knob's
+        path. */
+    static constexpr double largeKnobJump = 0.2;
 
     /** Every write to the values calls this with what it wrote (bit i =
         parameter i); the next update designs what the bits reach. */
@@ -107,13 +118,20 @@ private:
         if (changed == 0)
             return;
 
+        const float r = rate.load();
+        bool jumped = (changed & valuesReplaced) != 0 || r != designedRate;
+
         for (auto bits = changed & allParameters; bits != 0; bits &= bits - 1)
         {
             const int i = __builtin_ctz (bits);
-            designedValues[i] = values.get (i);
+            const double value = values.get (i);
+            jumped = jumped || (ParameterTable::isKnob (i) && std::abs (value - designedValues[i]) > largeKnobJump);
+            designedValues[i] = value;
         }
 
-        const float r = rate.load();
+        if (jumped)
+            ++latestSettings.jumps;
+
         SectionMask stale = r != designedRate ? SectionTable::allSections : 0u;
 
         for (auto bits = changed & allParameters; bits != 0; bits &= bits - 1)

@@ -46,7 +46,7 @@ void Equaliser::runChain (float* left, float* right, int numSamples) noexcept
     if (coefficients.fetch (active))
         crossfade.settingsMayHaveChanged();
 
-    inputGainGlide.setTarget (active.inputGain);
+    inputGainGlide.setTarget (active.inputGain, numSamples);
 
     if (inputGainGlide.isSteady())
     {

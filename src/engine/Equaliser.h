@@ -14,9 +14,12 @@
 
     It owns the chain's state (section and all-pass memories, the colouring
     generator's seed), the settings the running chain uses, and the
-    smoothing around the kernel: the fade between chains when a new set of
-    sections or coefficients arrives (ChainCrossfade), the input gain's
-    glide (GainGlide) and the host bypass's fade (HostBypassFade). Each block
+    smoothing around the kernel: a knob's move glides sample by sample
+    (CoefficientGlide, inside ChainCrossfade, which decides between the
+    two), a jump (switches, programs, restored states, large knob jumps)
+    fades from the old chain's output to the new one's (ChainCrossfade), the
+    input gain glides at the pace of its automation (GainGlide, GlideTiming)
+    and the host bypass fades (HostBypassFade). Each block
     takes the newest set the coefficient update published, if any. With
     nothing changing a block is the kernel's run over it, exactly as
     designed.

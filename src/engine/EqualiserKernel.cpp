@@ -202,38 +202,59 @@ KernelPath automaticKernelPath() noexcept
    #endif
 }
 
+namespace
+{
+    void runOn (KernelPath path, float* left, float* right, int numSamples,
+                const ChainSettings& settings, CoefficientRamp* ramp, ChainState& state) noexcept
+    {
+        if (numSamples <= 0)
+            return;
+
+        const ActiveSections active = findActiveSections (settings);
+        const SectionAccess access { settings, state.sections, active, right != nullptr, ramp };
+        auto& allpassLastInput = state.allpassLastInput;
+        auto& allpassLastOutput = state.allpassLastOutput;
+        auto& randomSeed = state.seed;
+
+        if (path == KernelPath::automatic || ! isKernelPathAvailable (path))
+            path = automaticKernelPath();
+
+        switch (path)
+        {
+           #if LUMARIN_X86_KERNELS
+            case KernelPath::avx512:
+                Avx512Kernel::run (access, left, right, numSamples, allpassLastInput, allpassLastOutput, randomSeed);
+                break;
+            case KernelPath::avx:
+                AvxKernel::run (access, left, right, numSamples, allpassLastInput, allpassLastOutput, randomSeed);
+                break;
+            case KernelPath::sse2:
+                Sse2Kernel::run (access, left, right, numSamples, allpassLastInput, allpassLastOutput, randomSeed);
+                break;
+           #endif
+            default:
+                PortableKernel::run (access, left, right, numSamples, allpassLastInput, allpassLastOutput, randomSeed);
+                break;
+        }
+    }
+}
+
 void processBlockFastOn (KernelPath path, float* left, float* right, int numSamples,
                          const ChainSettings& settings, ChainState& state) noexcept
 {
-    if (numSamples <= 0)
-        return;
+    runOn (path, left, right, numSamples, settings, nullptr, state);
+}
 
-    const ActiveSections active = findActiveSections (settings);
-    const SectionAccess access { settings, state.sections, active, right != nullptr };
-    auto& allpassLastInput = state.allpassLastInput;
-    auto& allpassLastOutput = state.allpassLastOutput;
-    auto& randomSeed = state.seed;
+void processBlockGlidingOn (KernelPath path, float* left, float* right, int numSamples,
+                            const ChainSettings& settings, CoefficientRamp& ramp, ChainState& state) noexcept
+{
+    runOn (path, left, right, numSamples, settings, &ramp, state);
+}
 
-    if (path == KernelPath::automatic || ! isKernelPathAvailable (path))
-        path = automaticKernelPath();
-
-    switch (path)
-    {
-       #if LUMARIN_X86_KERNELS
-        case KernelPath::avx512:
-            Avx512Kernel::run (access, left, right, numSamples, allpassLastInput, allpassLastOutput, randomSeed);
-            break;
-        case KernelPath::avx:
-            AvxKernel::run (access, left, right, numSamples, allpassLastInput, allpassLastOutput, randomSeed);
-            break;
-        case KernelPath::sse2:
-            Sse2Kernel::run (access, left, right, numSamples, allpassLastInput, allpassLastOutput, randomSeed);
-            break;
-       #endif
-        default:
-            PortableKernel::run (access, left, right, numSamples, allpassLastInput, allpassLastOutput, randomSeed);
-            break;
-    }
+void processBlockGliding (float* left, float* right, int numSamples,
+                          const ChainSettings& settings, CoefficientRamp& ramp, ChainState& state) noexcept
+{
+    runOn (KernelPath::automatic, left, right, numSamples, settings, &ramp, state);
 }
 
 void processBlockFast (float* left, float* right, int numSamples,

@@ -2,6 +2,7 @@
 
 #include "ChainSettings.h"
 #include "ChainState.h"
+#include "CoefficientRamp.h"
 
 #include <cstdint>
 
@@ -45,6 +46,19 @@ void processBlockFast (float* left, float* right, int numSamples,
     one. A path this build or CPU cannot run falls back to the automatic one. */
 void processBlockFastOn (KernelPath path, float* left, float* right, int numSamples,
                          const ChainSettings& settings, ChainState& state) noexcept;
+
+/** processBlockFast with the running sections' coefficients moving every
+    sample as `ramp` says (CoefficientRamp), for a knob that glides: the
+    coefficients come from the ramp's positions, not from settings.sections,
+    and the positions are left where the block's last sample had them.
+    Bit-identical to the reference chain run with the same ramp, with the
+    same guarantees for the audio thread. */
+void processBlockGliding (float* left, float* right, int numSamples,
+                          const ChainSettings& settings, CoefficientRamp& ramp, ChainState& state) noexcept;
+
+/** processBlockGliding on a chosen path, for tests and benchmarks. */
+void processBlockGlidingOn (KernelPath path, float* left, float* right, int numSamples,
+                            const ChainSettings& settings, CoefficientRamp& ramp, ChainState& state) noexcept;
 
 /** True when this build and the running CPU (and operating system) run the
     path. The portable path is always built; the x86 paths only on x86-64 and

@@ -1,19 +1,23 @@
 #pragma once
 
+#include "GlideTiming.h"
+
 #include <algorithm>
 #include <cmath>
 
-/** The head gain (Outgain) gliding to a new value over a fixed time, sample
-    by sample, instead of stepping at the block's edge.
+/** The input gain (Outgain) gliding to a new value, sample by sample,
+    instead of stepping at the block's edge.
 
     A new target starts a straight ramp from the gain the last sample had to
-    the target over `glideMilliseconds`; a target arriving during a glide
-    restarts it from where it stands, so the gain never jumps. The last step
-    lands on the target exactly, after which the gain is steady and the block
-    uses it as the chain's head gain, as without gliding.
+    the target over the glide time GlideTiming gives (twice the interval
+    between new values, so that automation at any block size is followed at
+    its own speed), at least `glideMilliseconds`; a target arriving during a
+    glide restarts it from where it stands, so the gain never jumps. The last
+    step lands on the target exactly, after which the gain is steady and the
+    block uses it as the chain's input gain, as without gliding.
 
     While gliding, apply() multiplies the input by the per-sample gains and
-    the chain runs with a head gain of exactly 1: s · g in single precision,
+    the chain runs with an input gain of exactly 1: s · g in single precision,
     times 1, is s · g, so the chain computes the head stage's definition
     (x = s · gain, in single) with the gain of each sample.
 
@@ -24,17 +28,19 @@ class GainGlide
 public:
     static constexpr double glideMilliseconds = 10.0;
 
-    /** The glide's length for the rate; the next target is taken at once. */
+    /** The glide's times for the rate; the next target is taken at once. */
     void prepare (double sampleRate) noexcept
     {
-        length = std::max (1, (int) std::lround (sampleRate * glideMilliseconds / 1000.0));
+        timing.prepare (sampleRate, glideMilliseconds);
+        length = timing.glideTime (1);
         step = length;
         hasPlayed = false;
     }
 
-    /** The newest head gain: starts a glide when it differs from where the
-        gain is heading. The first target after prepare() is taken at once. */
-    void setTarget (float target) noexcept
+    /** The newest input gain, for the block of blockSize frames about to
+        run: starts a glide when it differs from where the gain is heading.
+        The first target after prepare() is taken at once. */
+    void setTarget (float target, int blockSize) noexcept
     {
         if (! hasPlayed)
         {
@@ -46,9 +52,13 @@ public:
         {
             start = current;
             end = target;
+            length = timing.glideTime (blockSize);
+            timing.noteValue (blockSize);
             step = 0;
             slope = ((double) end - (double) start) / (double) length;
         }
+
+        timing.advance (blockSize);
     }
 
     /** True when the gain stands at the target: no glide this block. */
@@ -92,9 +102,11 @@ public:
         return (float) ((double) start + (double) k * slope);
     }
 
+    /** Samples the current (or last) glide takes. */
     int glideLength() const noexcept   { return length; }
 
 private:
+    GlideTiming timing;
     int length = 441;
     int step = 441;
     bool hasPlayed = false;

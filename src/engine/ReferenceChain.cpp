@@ -2,6 +2,9 @@
 
 #include "RandomSequence.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace
 {
     double runSection (FilterSection& memory, const BiquadCoefficients& c, double x) noexcept
@@ -15,7 +18,10 @@ namespace
         return y;
     }
 
+    /** One channel; with a ramp, the running sections' coefficients start
+        at `coefficients` and move by the ramp's steps before each sample. */
     void processChannel (float* samples, int numSamples, const ChainSettings& settings, const float* inputGains,
+                         BiquadCoefficients (&coefficients)[numSections], const CoefficientRamp* ramp,
                          FilterSection (&sections)[numSections],
                          float& allpassLastInput, float& allpassLastOutput, int64_t& seed) noexcept
     {
@@ -37,7 +43,12 @@ namespace
             if (! settings.bypassed)
                 for (int s = 0; s < numSections; ++s)
                     if (settings.isSectionOn (s))
-                        x = runSection (sections[s], settings.sections[s], x);
+                    {
+                        if (ramp != nullptr)
+                            coefficients[s] = CoefficientRamp::advanced (coefficients[s], ramp->step[s]);
+
+                        x = runSection (sections[s], coefficients[s], x);
+                    }
 
             const float v = (float) x;
             const float out = c * allpassLastOutput + (allpassLastInput - c * v);
@@ -48,22 +59,49 @@ namespace
     }
 }
 
+namespace
+{
+    void runChannels (float* left, float* right, int numSamples, const ChainSettings& settings,
+                      const float* inputGains, CoefficientRamp* ramp, ChainState& state) noexcept
+    {
+        if (numSamples <= 0)
+            return;
+
+        // Both channels start from the same coefficients; the ramp keeps
+        // where the left channel's run left them (the right's ends at the same).
+        BiquadCoefficients coefficients[numSections];
+
+        for (int s = 0; s < numSections; ++s)
+            coefficients[s] = ramp != nullptr ? ramp->position[s] : settings.sections[s];
+
+        BiquadCoefficients channelCoefficients[numSections];
+        std::copy (std::begin (coefficients), std::end (coefficients), channelCoefficients);
+        processChannel (left, numSamples, settings, inputGains, channelCoefficients, ramp, state.sections[0],
+                        state.allpassLastInput[0], state.allpassLastOutput[0], state.seed);
+
+        if (ramp != nullptr)
+            std::copy (std::begin (channelCoefficients), std::end (channelCoefficients), ramp->position);
+
+        if (right != nullptr)
+            processChannel (right, numSamples, settings, inputGains, coefficients, ramp, state.sections[1],
+                            state.allpassLastInput[1], state.allpassLastOutput[1], state.seed);
+    }
+}
+
 void processBlockReference (float* left, float* right, int numSamples,
                             const ChainSettings& settings, ChainState& state)
 {
-    processBlockReference (left, right, numSamples, settings, nullptr, state);
+    runChannels (left, right, numSamples, settings, nullptr, nullptr, state);
 }
 
 void processBlockReference (float* left, float* right, int numSamples,
                             const ChainSettings& settings, const float* inputGains, ChainState& state)
 {
-    if (numSamples <= 0)
-        return;
+    runChannels (left, right, numSamples, settings, inputGains, nullptr, state);
+}
 
-    processChannel (left, numSamples, settings, inputGains, state.sections[0],
-                    state.allpassLastInput[0], state.allpassLastOutput[0], state.seed);
-
-    if (right != nullptr)
-        processChannel (right, numSamples, settings, inputGains, state.sections[1],
-                        state.allpassLastInput[1], state.allpassLastOutput[1], state.seed);
+void processBlockReference (float* left, float* right, int numSamples,
+                            const ChainSettings& settings, CoefficientRamp& ramp, ChainState& state)
+{
+    runChannels (left, right, numSamples, settings, nullptr, &ramp, state);
 }

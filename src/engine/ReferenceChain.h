@@ -2,6 +2,7 @@
 
 #include "ChainSettings.h"
 #include "ChainState.h"
+#include "CoefficientRamp.h"
 
 /** The amounts of second, third and fifth harmonic the colouring stage adds,
     each scaled by its own random draw per sample. */
@@ -44,3 +45,12 @@ void processBlockReference (float* left, float* right, int numSamples,
     exactly 1, since (s · g) · 1 is s · g in single precision. */
 void processBlockReference (float* left, float* right, int numSamples,
                             const ChainSettings& settings, const float* inputGains, ChainState& state);
+
+/** The same chain with the running sections' coefficients moving every
+    sample (CoefficientRamp), as while a knob glides: section s computes the
+    block's sample i with ramp.position[s] plus i + 1 of its steps, each
+    added before the sample, in double; settings.sections is not read. Both
+    channels start from the same positions; the ramp is left where the last
+    sample had it. */
+void processBlockReference (float* left, float* right, int numSamples,
+                            const ChainSettings& settings, CoefficientRamp& ramp, ChainState& state);

@@ -18,6 +18,10 @@ struct MatchOptions
     /** The sample rate the plug-in will run the setting at (the source's). */
     double sampleRate = 48000.0;
 
+    /** A match needs this much sound (seconds) in the source and in the
+        reference to say anything about their balance. */
+    static constexpr double shortestSoundSeconds = 10.0;
+
     /** The limits the options must keep. */
     static constexpr double lowestHz = 10.0, highestHz = 24000.0;
     static constexpr double narrowestSmoothing = 1.0 / 24.0, widestSmoothing = 2.0;

@@ -11,8 +11,8 @@ class OstrelEqAudioProcessor;
     frequency, decibels, plain widths, linear as the knobs are; 0 or 1 for a
     switch). VST3 hosts never see it: they exchange normalised values and the
     plug-in's texts. The framework's LV2 wrapper declares it in the bundle
-    (minimum, maximum, default) and converts the values it exchanges with LV2
-    hosts through it, so those hosts show hertz and decibels.
+    as an input control port (minimum, maximum, default) and converts the
+    port's values through it, so LV2 hosts show hertz and decibels.
 
     A switch is two-state (two steps, boolean): VST3 hosts get a step count
     of 1, LV2 hosts a toggle, and both show a button and automate in steps.

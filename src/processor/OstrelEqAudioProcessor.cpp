@@ -1,7 +1,6 @@
 #include "OstrelEqAudioProcessor.h"
 
 #include "HostParameter.h"
-#include "ParameterText.h"
 #include "SavedState.h"
 #include "../editor/OstrelEqAudioProcessorEditor.h"
 
@@ -54,70 +53,6 @@ juce::int32 OstrelEqAudioProcessor::getAAXPluginIDForMainBusConfig (const juce::
     const auto base = idForAudioSuite ? (juce::int32) 0x6a796161   // 'jyaa'
                                       : (juce::int32) 0x6a636161;  // 'jcaa'
     return base + (mainInputLayout == juce::AudioChannelSet::mono() ? 1 : 0);
-}
-
-//==============================================================================
-JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-
-int OstrelEqAudioProcessor::getNumParameters()  { return ParameterTable::numParameters; }
-
-const juce::String OstrelEqAudioProcessor::getParameterName (int index)
-{
-    return parameterAt (index) != nullptr ? juce::String (ParameterTable::entries[index].name) : juce::String();
-}
-
-float OstrelEqAudioProcessor::getParameter (int index)
-{
-    auto* parameter = parameterAt (index);
-    return parameter != nullptr ? parameter->getValue() : 0.0f;
-}
-
-float OstrelEqAudioProcessor::getParameterDefaultValue (int index)
-{
-    auto* parameter = parameterAt (index);
-    return parameter != nullptr ? parameter->getDefaultValue() : 0.0f;
-}
-
-void OstrelEqAudioProcessor::setParameter (int index, float newValue)
-{
-    // Hosts send no index past the table, and nothing may grow the set.
-    if (auto* parameter = parameterAt (index))
-        parameter->setValue (newValue);
-}
-
-const juce::String OstrelEqAudioProcessor::getParameterText (int index)
-{
-    auto* parameter = parameterAt (index);
-    return parameter != nullptr ? parameter->getCurrentValueAsText() : parameterText ({}, 0.0);
-}
-
-const juce::String OstrelEqAudioProcessor::getInputChannelName (int channelIndex) const   { return juce::String (channelIndex + 1); }
-const juce::String OstrelEqAudioProcessor::getOutputChannelName (int channelIndex) const  { return juce::String (channelIndex + 1); }
-bool OstrelEqAudioProcessor::isInputChannelStereoPair (int) const                         { return true; }
-bool OstrelEqAudioProcessor::isOutputChannelStereoPair (int) const                        { return true; }
-
-//==============================================================================
-// An unknown name gives index -1, which reads as 0 and writes nothing.
-float OstrelEqAudioProcessor::getParameterByName (const juce::String& name)
-{
-    return getParameter (getParameterIndexByName (name));
-}
-
-void OstrelEqAudioProcessor::setParameterByName (const juce::String& name, float value)
-{
-    setParameter (getParameterIndexByName (name), value);
-}
-
-JUCE_END_IGNORE_WARNINGS_GCC_LIKE
-
-int OstrelEqAudioProcessor::getParameterIndexByName (const juce::String& name)
-{
-    return ParameterTable::indexOf (name.toRawUTF8());
-}
-
-juce::AudioProcessorParameter* OstrelEqAudioProcessor::parameterAt (int index) const
-{
-    return juce::isPositiveAndBelow (index, ParameterTable::numParameters) ? getParameters()[index] : nullptr;
 }
 
 void OstrelEqAudioProcessor::writeValue (int index, double value)
@@ -205,22 +140,20 @@ void OstrelEqAudioProcessor::setStateInformation (const void* data, int sizeInBy
         if (const auto& value = contents->values[i]; value.has_value())
             parameters.set (i, *value);
 
-    noteChanged (allParameters);
+    noteChanged (allParameters | CoefficientUpdater::valuesReplaced);
     programs.release();
     redesign();
     announceValuesToLv2Host();
 }
 
-// An LV2 host learns a value only from the framework's LV2 wrapper, which
-// sends one (patch:Set, in the parameter's physical units) for a parameter
-// the processor reports as changed, at the end of the next run; it does not
-// answer a host's request for the values (patch:Get). So whenever values
-// change without a host's or the panel's report (a new instance, a restored
-// state, another program or a preset), every value is reported. Other
-// formats read the values themselves after a restore: a report there would
-// look like an edit by the user. Not on the audio thread: the report takes
-// the framework's listener lock, and an LV2 host restores and selects
-// programs off it.
+// An LV2 host owns the parameters' control ports and learns of a value the
+// plug-in changed itself (a restored state, another program or a preset)
+// only when told: the LV2 wrapper passes every value reported here to the
+// host's control (through the open UI, or Ardour's automation-control
+// message), never into the ports. Other formats read the values themselves
+// after a restore: a report there would look like an edit by the user. Not
+// on the audio thread: the report takes the framework's listener lock, and an
+// LV2 host restores and selects programs off it.
 void OstrelEqAudioProcessor::announceValuesToLv2Host()
 {
     if (wrapperType != wrapperType_LV2)
@@ -257,21 +190,21 @@ void OstrelEqAudioProcessor::prepareToPlay (double newSampleRate, int maximumExp
 {
     updateFilters ((float) newSampleRate);
     equaliser.prepare (newSampleRate, maximumExpectedSamplesPerBlock);
-
-    // The LV2 wrapper prepares a new instance as soon as it is listening:
-    // the host's controls then start from the values, not from nothing.
-    announceValuesToLv2Host();
+    match.sampleRateChanged (newSampleRate);
 }
 
 void OstrelEqAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    learnInput (buffer);
     runEqualiser (buffer, false);
 }
 
 void OstrelEqAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     // Once faded out this is a true bypass: the chain does not run and the
-    // input passes as it is.
+    // input passes as it is. A match learning meanwhile stops.
+    match.noteHostBypass();
+
     if (! runEqualiser (buffer, true))
         juce::AudioProcessor::processBlockBypassed (buffer, midi);
 }
@@ -287,6 +220,52 @@ bool OstrelEqAudioProcessor::runEqualiser (juce::AudioBuffer<float>& buffer, boo
     return channels > 0
         && equaliser.process (buffer.getWritePointer (0), channels > 1 ? buffer.getWritePointer (1) : nullptr,
                               buffer.getNumSamples(), hostBypassed);
+}
+
+void OstrelEqAudioProcessor::learnInput (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    // The audio thread: a copy into the match's wait-free queue, nothing
+    // more. A stopped transport teaches nothing (hosts without a transport
+    // give no position and always count as playing).
+    const int channels = buffer.getNumChannels();
+
+    if (channels == 0)
+        return;
+
+    if (auto* playHead = getPlayHead())
+        if (const auto position = playHead->getPosition(); position.hasValue() && ! position->getIsPlaying())
+            return;
+
+    const float* left = buffer.getReadPointer (0);
+    match.learn (left, channels > 1 ? buffer.getReadPointer (1) : left, buffer.getNumSamples());
+}
+
+bool OstrelEqAudioProcessor::applyMatch()
+{
+    const auto status = match.status();
+
+    if (status.stage != MatchSession::Stage::fitted || ! status.result.has_value())
+        return false;
+
+    for (int i = 0; i < ParameterTable::numParameters; ++i)
+    {
+        if (i == ParameterTable::inputGain || i == ParameterTable::bypass)
+            continue;
+
+        auto* parameter = parameterAt (i);
+        const auto value = (float) status.result->settings[i];
+
+        if (parameter->getValue() == value)
+            continue;
+
+        // As a knob move: the host records it (automation, undo, session).
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (value);
+        parameter->endChangeGesture();
+    }
+
+    match.cancel();
+    return true;
 }
 
 //==============================================================================

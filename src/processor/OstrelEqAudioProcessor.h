@@ -6,6 +6,7 @@
 #include "ParameterStore.h"
 #include "dsp/ParameterTable.h"
 #include "ProgramBank.h"
+#include "MatchSession.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -151,6 +152,18 @@ public:
     /** True while there are marks for takeUnshownChanges to take; takes none. */
     bool hasUnshownChanges() const noexcept  { return unshownChanges.load() != 0; }
 
+    //==============================================================================
+    /** The match to a reference (MatchSession): learnt from this processor's
+        input while the host plays. Message thread. */
+    MatchSession& getMatch() noexcept  { return match; }
+
+    /** Sets the fitted values of the match's result through each parameter's
+        object inside a change gesture, so the host records them like knob
+        moves; then the match ends. The input gain and the bypass keep their
+        values: the fit decides the shape, not the level. False when there
+        was no result to apply. Message thread. */
+    bool applyMatch();
+
 private:
     //==============================================================================
     // The parameter objects are the door to the store: they read it, and they
@@ -174,6 +187,9 @@ private:
         did not run (see Equaliser::process). */
     bool runEqualiser (juce::AudioBuffer<float>& buffer, bool hostBypassed) noexcept;
 
+    /** Hands the block's input to the match while it learns and the host plays. */
+    void learnInput (const juce::AudioBuffer<float>& buffer) noexcept;
+
     //==============================================================================
     // The live values: the current program's.
     ParameterStore parameters;
@@ -194,6 +210,9 @@ private:
     // The program slots and switching between them; after the store and the
     // updater, which it refers to.
     ProgramBank programs { parameters, updater };
+
+    // Learns the input and fits on a thread of its own; not part of the state.
+    MatchSession match;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstrelEqAudioProcessor)
 };

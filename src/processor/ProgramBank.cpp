@@ -41,7 +41,7 @@ void ProgramBank::switchTo (int index) noexcept
         slots[previous].values.set (i, live.exchange (i, slots[index].values.get (i)));
 
     currentProgram.store (index);
-    updater.noteChanged (CoefficientUpdater::allParameters);
+    updater.noteChanged (CoefficientUpdater::allParameters | CoefficientUpdater::valuesReplaced);
 }
 
 void ProgramBank::hold() noexcept

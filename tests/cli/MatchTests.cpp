@@ -2,7 +2,8 @@
 // known setting is matched again (rendered error within 0.1 dB), the same
 // files always give the same preset, the preset loads through the
 // framework's VST3 hosting with the values the printed --set line gives,
-// and bad input is refused without writing anything.
+// the LV2 preset holds the same values, and bad input is refused without
+// writing anything.
 
 #include "CliFixture.h"
 #include "HostedPreset.h"

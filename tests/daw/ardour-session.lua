@@ -3,12 +3,11 @@
 -- paths, with what Ardour's controls then show compared against the values
 -- the plug-in really holds.
 --
--- LV2: Ardour 7.3 shows a property control's value only once it set it
--- itself (its PluginPropertyControl ignores the values the plug-in announces),
--- so after insertion, a preset or a reload the controls show 0 whatever the
--- plug-in holds. For LV2 the test reads instead what the plug-in holds from
--- the session Ardour saves after each step: the plug-in's saved state, which
--- the LV2 wrapper stores as the state property <urn:qorv:lumarin:StateString>.
+-- LV2: every step also checks what the plug-in really holds, read from the
+-- session Ardour saves after the step: the plug-in's saved state, which the
+-- LV2 wrapper stores as the state property <urn:qorv:lumarin:StateString>.
+-- A panel edit cannot be made in a headless Ardour; the host tests make one
+-- (tests/host, Lv2Values.APanelClickReachesTheHostsControl).
 --
 -- Environment:
 --   FORMAT       VST3 or LV2
@@ -19,10 +18,15 @@
 --                state (the plug-in's own XML) gives each parameter's value.
 --   STATE_LUA    lumarin-state.lua (what the plug-in holds in a saved session)
 --   PHASE        "create": insert the plug-in, check the defaults, every
---                factory preset, a preset saved from Ardour, a program change
---                (VST3), set a value through Ardour's control and save the
---                session;
---                "reload": open the saved session and check the set value.
+--                factory preset, a preset saved from Ardour, a program change,
+--                set a value through Ardour's control and save the session;
+--                "reload": open the saved session and check the set value;
+--                "old" (LV2): open a session saved with release 1.2.7
+--                (tests/compat), whose parameters were properties and which
+--                stores no port values, check that Ardour's controls show the
+--                values its plug-in state holds and save it;
+--                "old-reload" (LV2): open that session again and check them.
+--   SESSION_NAME the session's name (default "daw-test")
 --
 -- Prints "ok ...", "FAIL ..." and "note ..." lines and, at the end, "passed"
 -- or "failed".
@@ -32,6 +36,8 @@ local format = assert (os.getenv ("FORMAT"), "FORMAT?")
 local dir = assert (os.getenv ("SESSION_DIR"), "SESSION_DIR?")
 local expected_dir = assert (os.getenv ("EXPECTED"), "EXPECTED?")
 local phase = os.getenv ("PHASE") or "create"
+local session_name = os.getenv ("SESSION_NAME") or "daw-test"
+local reopening = phase ~= "create"
 
 local failures = 0
 local function ok (what) print ("ok   " .. format .. ": " .. what) end
@@ -50,15 +56,15 @@ end
 AudioEngine:set_backend ("None (Dummy)", "", "")
 
 local s
-if phase == "reload" then
-  s = load_session (dir, "daw-test")
+if reopening then
+  s = load_session (dir, session_name)
 else
-  s = create_session (dir, "daw-test", 48000)
+  s = create_session (dir, session_name, 48000)
 end
 assert (s, "could not open a session in " .. dir)
 
 local track, insert
-if phase == "reload" then
+if reopening then
   track = s:route_by_name ("EQ"):to_track ()
   insert = track:nth_plugin (0):to_insert ()
 else
@@ -90,9 +96,10 @@ end
 
 -- What the LV2 plug-in holds: its saved state in the session Ardour saves
 -- (lumarin-state.lua). Returns the values, or nil and what went wrong.
-local function held_values ()
-  s:save_state ("", false, false, false, false, false)
-  return L.held_in_saved_session (dir, "daw-test", insert:to_stateful ():id ():to_s ())
+-- Without save, the state the session file on disk names (as it was opened).
+local function held_values (save)
+  if save ~= false then s:save_state ("", false, false, false, false, false) end
+  return L.held_in_saved_session (dir, session_name, insert:to_stateful ():id ():to_s ())
 end
 
 -- Compares what the plug-in holds (LV2, from the saved session) with a set
@@ -141,15 +148,39 @@ local function check (what, want)
   if #wrong == 0 then ok (what) else fail (what .. ": never came: " .. table.concat (wrong, "; ")) end
 end
 
--- One step's check: what Ardour's controls show (VST3) or what the plug-in
--- holds in the session Ardour saves (LV2).
+-- One step's check: what Ardour's controls show and, for LV2, what the
+-- plug-in holds in the session Ardour saves.
 local function check_step (shows, holds, want)
-  if format == "LV2" then check_held (holds, want) else check (shows, want) end
+  check (shows, want)
+  if format == "LV2" then check_held (holds, want) end
+end
+
+-- The program slots as Ardour lists them: VST3's program list, LV2's
+-- presets numbered with two digits.
+local function program_label (n)
+  return string.format ("Program %02d", n)
 end
 
 if phase == "reload" then
   check_step ("the reloaded session shows the value set before saving",
               "the reloaded session's plug-in holds the value set before saving", expected ("set"))
+elseif phase == "old" or phase == "old-reload" then
+  -- The values of the plug-in state the 1.2.7 session stores, read before
+  -- anything is saved: the first pass reads the session as it was made.
+  local saved, why = held_values (false)
+  if not saved then
+    fail ("the 1.2.7 session's plug-in state: " .. why)
+  else
+    local what = phase == "old" and "a session saved with 1.2.7" or "that session saved again"
+    check_step (what .. " shows the values its plug-in state holds",
+                what .. ": the plug-in holds the values of its state", saved)
+    -- Ardour keeps no automation data for the properties it no longer
+    -- finds: their lanes are gone, the port lanes start empty.
+    local events = 0
+    for k, c in pairs (controls) do events = events + c:alist ():size () end
+    note (what .. ": the parameters' automation lanes hold " .. events .. " points")
+  end
+  s:save_state ("", false, false, false, false, false)
 else
   print (format .. ": " .. plugin:name () .. " by " .. plugin:maker () .. ", " .. count .. " automatable controls")
 
@@ -167,20 +198,6 @@ else
   end
   check_step ("the defaults show right after insertion",
               "the plug-in holds the defaults right after insertion", expected ("defaults"))
-  if format == "LV2" then
-    -- Ardour's limitation, as observed here: not a check of the plug-in.
-    local shown_wrong, total = 0, 0
-    for k, v in pairs (expected ("defaults")) do
-      total = total + 1
-      if controls[k] and math.abs (shown (controls[k]) - v) > 2e-4 then shown_wrong = shown_wrong + 1 end
-    end
-    if shown_wrong > 0 then
-      note ("Ardour 7.3 shows a property control's value only once it set it itself: after insertion "
-            .. shown_wrong .. " of " .. total .. " controls do not show the value the plug-in holds")
-    else
-      note ("Ardour's property controls show the values the plug-in holds: the LV2 steps could check what they show")
-    end
-  end
 
   -- Every factory preset through Ardour's own preset path (the one its
   -- preset menu takes). A preset that hangs Ardour ends the run by the
@@ -216,23 +233,28 @@ else
                 "a preset saved from Ardour loads: the plug-in holds its values (\"" .. last .. "\")", expected (last))
   end
 
-  if format == "VST3" then
-    -- The programs as Ardour offers them (the program list): the preset
-    -- loaded last went into program 1; program 2 still holds the defaults.
-    local second = plugin:preset_by_label ("Program 02")
-    local first = plugin:preset_by_label ("Program 01")
-    if not second or not second.valid or not first or not first.valid then
-      fail ("Ardour lists no \"Program 01\" and \"Program 02\"")
-    else
-      plugin:load_preset (second)
-      check ("a program change to program 2 shows its values (the defaults)", expected ("defaults"))
-      plugin:load_preset (first)
-      check ("a program change back to program 1 shows \"" .. last .. "\"", expected (last))
-    end
+  -- The programs as Ardour offers them: the preset loaded last went into
+  -- program 1; program 2 still holds the defaults.
+  local second = plugin:preset_by_label (program_label (2))
+  local first = plugin:preset_by_label (program_label (1))
+  if not second or not second.valid or not first or not first.valid then
+    fail ("Ardour lists no \"" .. program_label (1) .. "\" and \"" .. program_label (2) .. "\"")
+  else
+    plugin:load_preset (second)
+    check_step ("a program change to program 2 shows its values (the defaults)",
+                "a program change to program 2: the plug-in holds its values (the defaults)", expected ("defaults"))
+    plugin:load_preset (first)
+    check_step ("a program change back to program 1 shows \"" .. last .. "\"",
+                "a program change back to program 1: the plug-in holds \"" .. last .. "\"", expected (last))
   end
 
-  -- Back to the defaults, then one value through Ardour's own control: it
-  -- must be in the session when it is opened again.
+  -- Back to the defaults (program 2 holds them, and Ardour's controls too),
+  -- then one value through Ardour's own control: it must be in the session
+  -- when it is opened again. (Straight after a program change, a control
+  -- moved back to where it was before the change within the same engine
+  -- cycle looks to the LV2 plug-in like no move at all.)
+  if second and second.valid then plugin:load_preset (second) end
+  check_step ("program 2 again shows the defaults", "program 2 again: the plug-in holds the defaults", expected ("defaults"))
   for k, v in pairs (expected ("defaults")) do
     local c = controls[k]
     if c then
@@ -244,10 +266,8 @@ else
   local d = mid_gain:desc ()
   local set_to = expected ("set")[key ("MidGain")]
   mid_gain:set_value (d.lower + set_to * (d.upper - d.lower), PBD.GroupControlDisposition.NoGroup)
-  check ("a value set through Ardour's control shows", expected ("set"))
-  if format == "LV2" then
-    check_held ("the plug-in holds the value set through Ardour's control", expected ("set"))
-  end
+  check_step ("a value set through Ardour's control shows",
+              "the plug-in holds the value set through Ardour's control", expected ("set"))
   s:save_state ("", false, false, false, false, false)
 end
 

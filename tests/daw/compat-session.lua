@@ -7,7 +7,9 @@
 --
 -- Environment: FORMAT (VST3 or LV2), SESSION_DIR (a copy of the session:
 -- Ardour writes into it), SESSION_NAME, VALUES (the release's
--- <FORMAT>.values), STATE_LUA (lumarin-state.lua), RELEASE (for messages).
+-- <FORMAT>.values), STATE_LUA (lumarin-state.lua), RELEASE (for messages),
+-- PROPERTY_LANES ("dropped": an LV2 session of a release whose parameters
+-- were properties, opened as it is; see part 2).
 --
 -- Prints "ok ...", "FAIL ..." lines and, at the end, "passed" or "failed".
 
@@ -17,6 +19,7 @@ local dir = assert (os.getenv ("SESSION_DIR"), "SESSION_DIR?")
 local name = assert (os.getenv ("SESSION_NAME"), "SESSION_NAME?")
 local values_file = assert (os.getenv ("VALUES"), "VALUES?")
 local release = os.getenv ("RELEASE") or "an earlier release"
+local property_lanes_dropped = os.getenv ("PROPERTY_LANES") == "dropped"
 
 local failures = 0
 local what = format .. " session of " .. release
@@ -82,20 +85,28 @@ do
 end
 
 -- 2. The automation lanes: the same events on the same parameters, still
--- in the same mode.
+-- in the same mode; and 3. their playback onto the plug-in.
 --
 -- Per format. VST3 lanes are keyed by parameter index, which never changes.
 -- The LV2 lanes of a 1.2.7 session automate the plug-in's properties
--- (patch:Set, "property-urn:qorv:lumarin:<Name>" in the session file). A
--- build whose LV2 parameters are control ports offers other lanes, which
--- Ardour will not map to these: when that lands, this LV2 part must change
--- with it (a deliberate, documented version step), while part 1 (the
--- restored values) stays as it is for both formats.
+-- ("property-urn:qorv:lumarin:<Name>" in the session file); from 1.4.0 on
+-- the LV2 parameters are control ports, whose lanes Ardour keys by port
+-- index and to which it does not map those: opened as it is, such a session
+-- keeps its values (part 1) and Ardour drops its lanes, the documented
+-- version step (PROPERTY_LANES=dropped checks that and skips part 3). With
+-- its lanes moved onto the ports (tools/lv2/move-property-automation.sh) it
+-- passes every part.
 for _, line in ipairs (recorded.automation) do
   local param, state, events = line:match ("^(%S+) (%S+) ?(.*)$")
   local c = controls[L.key (param)]
   if not c then
     fail ("no automation lane for " .. param)
+  elseif property_lanes_dropped then
+    if c:alist ():size () == 0 then
+      ok (param .. "'s property lane is gone, as Ardour drops it (the values stay)")
+    else
+      fail (param .. "'s port lane holds " .. c:alist ():size () .. " points of a property lane Ardour should have dropped")
+    end
   else
     local got = {}
     for ev in c:alist ():events ():iter () do
@@ -112,8 +123,8 @@ for _, line in ipairs (recorded.automation) do
 end
 
 -- 3. Playback: rolled through a flat stretch of every lane, the plug-in
--- holds the lanes' values there.
-for _, line in ipairs (recorded.play) do
+-- holds the lanes' values there (not for lanes Ardour dropped).
+for _, line in ipairs (property_lanes_dropped and {} or recorded.play) do
   local from, past, first, last, rest = line:match ("^(%d+) (%d+) (%d+) (%d+) (.*)$")
   from, past, first, last = tonumber (from), tonumber (past), tonumber (first), tonumber (last)
   local want = settings (rest)

@@ -8,15 +8,16 @@
 #
 # For each format, ardour-session.lua inserts the plug-in, checks that
 # Ardour's controls show the defaults, loads every factory preset through
-# Ardour's own preset path and checks the values shown, changes programs
-# (VST3), sets a value through Ardour's control and saves; a second Ardour
-# opens the saved session and checks the value. Then every session an
+# Ardour's own preset path and checks the values shown, changes programs,
+# sets a value through Ardour's control and saves; a second Ardour opens the
+# saved session and checks the value. For LV2 every step also checks what the
+# plug-in holds (from the session Ardour saves). Then every session an
 # earlier release saved (tests/compat) opens with the values and automation
-# that release recorded (compat-session.lua). Ardour 7.3 does not show an
-# LV2 property's value until it set it itself, so for LV2 the checks read what
-# the plug-in holds from the session Ardour saves after each step, and a note
-# records what Ardour's controls show. Every Ardour run has a time limit: a
-# preset that hangs Ardour fails the test instead of stalling it.
+# that release recorded (compat-session.lua); an LV2 session of 1.2.7, whose
+# parameters were properties and which stores no port values, also shows
+# its values in Ardour's controls, saved and opened again (ardour-session.lua
+# "old"). Every Ardour run has a time limit: a preset that hangs Ardour fails
+# the test instead of stalling it.
 #
 # CTest runs it (label daw); exit status 0 when every check passed.
 # ARDOUR_TIMEOUT (default 180) bounds each Ardour run in seconds; DAW_FORMATS
@@ -67,9 +68,9 @@ timeout 120 /usr/lib/ardour7/ardour-vst3-scanner -f "$HOME/.vst3/Lumarin.vst3" >
 
 status=0
 
-run_ardour() {   # FORMAT PHASE
+run_ardour() {   # FORMAT PHASE [SESSION_DIR SESSION_NAME]
     log="$work/$1-$2.log"
-    if FORMAT="$1" PHASE="$2" SESSION_DIR="$work/session-$1" EXPECTED="$expected" STATE_LUA="$here/lumarin-state.lua" \
+    if FORMAT="$1" PHASE="$2" SESSION_DIR="${3:-$work/session-$1}" SESSION_NAME="${4:-daw-test}" EXPECTED="$expected" STATE_LUA="$here/lumarin-state.lua" \
         timeout --kill-after=10 "$ardour_timeout" stdbuf -oL ardour7-lua "$here/ardour-session.lua" >"$log" 2>&1; then
         :
     else
@@ -91,6 +92,20 @@ done
 
 # The sessions earlier releases saved (tests/compat/<release>/sessions):
 # opened from a copy, since Ardour writes into a session it opens.
+run_compat() {   # FORMAT SESSION_COPY NAME RELEASE VALUES LOG_SUFFIX [PROPERTY_LANES]
+    log="$work/compat-$release-$1$6.log"
+    FORMAT="$1" SESSION_DIR="$2" SESSION_NAME="$3" RELEASE="$4" VALUES="$5" PROPERTY_LANES="${7:-}" \
+    STATE_LUA="$here/lumarin-state.lua" \
+        timeout --kill-after=10 "$ardour_timeout" stdbuf -oL ardour7-lua "$here/compat-session.lua" >"$log" 2>&1 \
+        || { [ $? -eq 124 ] && echo "FAIL $1 session of $4: Ardour did not finish within $ardour_timeout s (hung?)"; }
+    grep -E '^(ok|FAIL|note) ' "$log" || true
+    if ! grep -qx passed "$log"; then
+        echo "---- $1 session of $4: Ardour's output"
+        grep -vE '^(ok|FAIL|note) ' "$log" | tail -n 30
+        status=1
+    fi
+}
+
 compat="$here/../compat"
 for release_dir in "$compat"/*/; do
     release="$(basename "$release_dir")"
@@ -101,16 +116,25 @@ for release_dir in "$compat"/*/; do
         mkdir -p "$(dirname "$copy")"
         cp -R "$session" "$copy"
         name="$(basename "$(ls "$copy"/*.ardour)" .ardour)"
-        log="$work/compat-$release-$format.log"
-        FORMAT="$format" SESSION_DIR="$copy" SESSION_NAME="$name" RELEASE="$release" \
-        VALUES="$release_dir/sessions/$format.values" STATE_LUA="$here/lumarin-state.lua" \
-            timeout --kill-after=10 "$ardour_timeout" stdbuf -oL ardour7-lua "$here/compat-session.lua" >"$log" 2>&1 \
-            || { [ $? -eq 124 ] && echo "FAIL $format session of $release: Ardour did not finish within $ardour_timeout s (hung?)"; }
-        grep -E '^(ok|FAIL|note) ' "$log" || true
-        if ! grep -qx passed "$log"; then
-            echo "---- $format session of $release: Ardour's output"
-            grep -vE '^(ok|FAIL|note) ' "$log" | tail -n 30
-            status=1
+        values="$release_dir/sessions/$format.values"
+
+        # Up to 1.2.7 the LV2 parameters were properties: opened as it is, the
+        # session keeps its values and Ardour drops the properties' lanes;
+        # with the lanes moved onto the control ports (the script users run,
+        # tools/lv2/move-property-automation.sh) it keeps its automation too.
+        if [ "$format" = LV2 ] && grep -q 'automation-id="property-urn:qorv:lumarin:' "$copy/$name.ardour"; then
+            run_compat "$format" "$copy" "$name" "$release" "$values" "" dropped
+            # Ardour's controls show the values it keeps, saved and reopened.
+            shown="$work/compat-$release/$format-shown"
+            cp -R "$session" "$shown"
+            run_ardour LV2 old "$shown" "$name"
+            run_ardour LV2 old-reload "$shown" "$name"
+            moved="$work/compat-$release/$format-moved"
+            cp -R "$session" "$moved"
+            sh "$here/../../tools/lv2/move-property-automation.sh" "$moved/$name.ardour" "$lv2_bundle" >/dev/null
+            run_compat "$format" "$moved" "$name" "$release, its lanes moved onto the ports" "$values" "-moved"
+        else
+            run_compat "$format" "$copy" "$name" "$release" "$values" ""
         fi
     done
 done

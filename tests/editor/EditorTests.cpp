@@ -91,8 +91,11 @@ TEST_F (EditorTest, BuildsEveryKnobFromTheTable)
     EXPECT_EQ (content()->getBounds(), juce::Rectangle<int> (0, 0, 1024, 209));
     EXPECT_NE (dynamic_cast<OstrelLookAndFeel*> (&editor->getLookAndFeel()), nullptr);
 
-    // Sixteen knobs, seven switches and the version label.
-    ASSERT_EQ (content()->getNumChildComponents(), 24);
+    // Sixteen knobs, seven switches, the version label and, on top and
+    // hidden, the match's overlay.
+    ASSERT_EQ (content()->getNumChildComponents(), 25);
+    EXPECT_EQ (content()->getChildComponent (24), &editor->getMatchOverlay());
+    EXPECT_FALSE (editor->getMatchOverlay().isVisible());
     int numKnobs = 0;
     for (const auto& control : PanelLayout::controls)
         numKnobs += ParameterTable::isKnob (control.parameter) ? 1 : 0;

@@ -8,6 +8,7 @@
 #include "WaitFor.h"
 #include "PanelControls.h"
 #include "PanelDetail.h"
+#include "PretendScreen.h"
 #include "Screenshot.h"
 
 #include <editor/OstrelEqAudioProcessorEditor.h>
@@ -72,6 +73,9 @@ namespace
             return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f).convertedToFormat (juce::Image::RGB);
         }
 
+        // Room for the largest zoom at twice the host's scale: these tests are
+        // about the zoom, not the screen (see ThePanelNeverOpensLargerThanItsScreen).
+        TestSupport::PretendScreen roomyScreen { { 0, 0, 4200, 1000 } };
         ConfigFolder config;
         OstrelEqAudioProcessor processor;
         std::unique_ptr<OstrelEqAudioProcessorEditor> editor;
@@ -571,6 +575,118 @@ TEST_F (ZoomTest, TheHostsScaleAndTheUsersZoomCombine)
     }
 
     window.removeChildComponent (editor.get());
+}
+
+// A remembered zoom times the host's scale never opens the panel larger than
+// the screen area it is on: it opens at the largest zoom that fits, and the
+// remembered zoom stays as the user left it (for a larger screen, or a host
+// that scales less).
+TEST_F (ZoomTest, ThePanelNeverOpensLargerThanItsScreen)
+{
+    struct Case { int screenW, screenH; float zoom, hostScale; bool fits; };
+
+    const Case cases[] =
+    {
+        { 1280, 1024, 1.25f, 1.0f, true  },    // the test display: 1280 wide
+        { 1280, 1024, 2.0f,  1.0f, false },
+        { 1280, 1024, 1.0f,  2.0f, false },
+        { 1280, 1024, 0.6f,  2.0f, true  },    // 1228 wide
+        { 800,  600,  1.0f,  1.0f, false },
+        { 3840, 2160, 2.0f,  2.0f, false },
+        { 600,  2000, 0.75f, 1.0f, false },    // narrow: the width decides
+        { 4000, 150,  1.0f,  1.0f, false },    // short: the height decides
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.screenW) + " x " + juce::String (c.screenH) + ", zoom " + juce::String (c.zoom)
+                      + ", host scale " + juce::String (c.hostScale));
+        TestSupport::PretendScreen screen ({ 0, 0, c.screenW, c.screenH });
+        ASSERT_TRUE (ZoomSetting::save (c.zoom));
+        const auto remembered = ZoomSetting::file().loadFileAsString();
+
+        openEditor();
+
+        if (c.hostScale != 1.0f)
+            editor->setScaleFactor (c.hostScale);
+
+        // What the host's window takes on the screen.
+        const auto w = (float) editor->getWidth() * c.hostScale, h = (float) editor->getHeight() * c.hostScale;
+        EXPECT_LE (w, (float) c.screenW);
+        EXPECT_LE (h, (float) c.screenH);
+
+        if (c.fits)
+        {
+            EXPECT_EQ (editor->getWidth(), juce::roundToInt (1024.0f * c.zoom));
+            EXPECT_FLOAT_EQ (editor->getShownZoom(), c.zoom);
+        }
+        else
+        {
+            // The largest that fits: one side all but fills the screen.
+            EXPECT_LT (editor->getShownZoom(), c.zoom);
+            EXPECT_TRUE (w >= (float) c.screenW * 0.995f - c.hostScale || h >= (float) c.screenH * 0.995f - c.hostScale)
+                << w << " x " << h;
+        }
+
+        // The panel fills the window it has, at the shown zoom.
+        EXPECT_NEAR (content()->getTransform().mat00, editor->getShownZoom(), 0.003f);
+
+        // The user's zoom is untouched, in the editor and in the file.
+        EXPECT_FLOAT_EQ (editor->getZoom(), c.zoom);
+        EXPECT_EQ (ZoomSetting::file().loadFileAsString(), remembered);
+        editor.reset();
+        EXPECT_EQ (ZoomSetting::file().loadFileAsString(), remembered) << "closing the editor wrote another zoom";
+    }
+}
+
+TEST_F (ZoomTest, WhenTheHostsScaleChangesThePanelFitsAgainAndComesBackToTheUsersZoom)
+{
+    TestSupport::PretendScreen screen ({ 0, 0, 1280, 1024 });
+    ASSERT_TRUE (ZoomSetting::save (1.0f));
+    openEditor();
+    EXPECT_EQ (editor->getWidth(), 1024);
+
+    editor->setScaleFactor (2.0f);
+    EXPECT_EQ (editor->getWidth(), 640);            // 1280 on the screen
+    EXPECT_FLOAT_EQ (editor->getZoom(), 1.0f);
+
+    editor->setScaleFactor (1.0f);
+    EXPECT_EQ (editor->getWidth(), 1024);           // the user's 100 % again
+    EXPECT_FLOAT_EQ (ZoomSetting::load(), 1.0f);
+}
+
+// On the test display itself (1280 × 1024): the remembered 200 % opens as
+// large as the screen allows, all of the panel on it.
+TEST (ZoomOnScreen, TheRememberedLargestZoomOpensFittingTheTestDisplay)
+{
+    ConfigFolder config;
+    ASSERT_TRUE (ZoomSetting::save (2.0f));
+    OstrelEqAudioProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    ASSERT_NE (editor, nullptr);
+
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    EXPECT_LE (editor->getWidth(), area.getWidth());
+    EXPECT_GE (editor->getWidth(), area.getWidth() - 2);
+
+    editor->setTopLeftPosition (area.getTopLeft());
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    ASSERT_TRUE (TestSupport::waitUntilShown (*editor));
+
+    juce::Image shot;
+    EXPECT_TRUE (TestSupport::waitFor ("the panel drawn on the display", [&]
+    {
+        shot = Screenshot::captureScreen().getClippedImage (editor->getScreenBounds());
+        return shot.getWidth() == editor->getWidth() && Screenshot::distinctColours (shot) > 80;
+    }));
+    std::cout << "screenshot: " << Screenshot::savePng (shot, "editor-zoom-200-fits-1280.png").getFullPathName() << std::endl;
+    EXPECT_EQ (Screenshot::captureScreen().getClippedImage (editor->getScreenBounds()).getBounds(), editor->getScreenBounds().withZeroOrigin())
+        << "part of the panel is off the screen";
+
+    editor->removeFromDesktop();
+    editor.reset();
+    EXPECT_FLOAT_EQ (ZoomSetting::load(), 2.0f);
 }
 
 TEST_F (ZoomTest, UnderAnLv2HostScalingByGdkScaleThePanelFillsTheScaledWindow)

@@ -135,3 +135,41 @@ TEST (CoefficientUpdater, ThreadsUpdatingAtOnceEndWithTheFinalValues)
     EXPECT_TRUE (sameSettings (audioSide, designChain (store.snapshot(), updater.getSampleRate())));
     EXPECT_TRUE (sameSettings (updater.latest (store), audioSide));
 }
+
+TEST (CoefficientUpdater, JumpsAreCountedSoTheAudioSideCrossFadesThemAndGlidesTheRest)
+{
+    // A knob moving by less than largeKnobJump glides; by more, or with the
+    // values replaced as a whole (a program, a state) or a new rate, the
+    // count of jumps in the published set goes up.
+    struct Change { const char* what; int parameter; double value; std::uint32_t extraBits; float rate; bool jumps; };
+    const Change changes[] = {
+        { "a small knob move",              midGain, 0.55, 0,                                 44100.0f, false },
+        { "a move just under the limit",    midFreq, 0.5 + 0.99 * CoefficientUpdater::largeKnobJump, 0, 44100.0f, false },
+        { "a move just over the limit",     midFreq, 0.5 + 1.01 * CoefficientUpdater::largeKnobJump, 0, 44100.0f, true  },
+        { "a switch",                       mfIn,    0.0,  0,                                 44100.0f, false },
+        { "values replaced as a whole",     midGain, 0.51, CoefficientUpdater::valuesReplaced, 44100.0f, true  },
+        { "a new rate",                     midGain, 0.5,  0,                                 48000.0f, true  },
+    };
+
+    for (const auto& change : changes)
+    {
+        Store store;
+        store.values[midGain] = 0.5;
+        store.values[midFreq] = 0.5;
+        CoefficientUpdater updater;
+        updater.update (store);
+
+        ChainSettings before, after;
+        ASSERT_TRUE (updater.fetch (before));
+
+        store.values[change.parameter] = change.value;
+        updater.noteChanged ((1u << change.parameter) | change.extraBits);
+
+        if (change.rate != updater.getSampleRate())
+            updater.setSampleRate (change.rate);
+
+        updater.update (store);
+        ASSERT_TRUE (updater.fetch (after)) << change.what;
+        EXPECT_EQ (after.jumps != before.jumps, change.jumps) << change.what;
+    }
+}

@@ -339,6 +339,58 @@ namespace
             }
     }
 
+    // While a knob glides the sections' coefficients move every sample
+    // (CoefficientRamp): each path must be the reference's ramp bit for bit,
+    // samples, memories and where the coefficients end, at every switch
+    // combination and across the pipelines' start and end.
+    TEST_P (FastKernelIdentity, GlidingCoefficientsAreTheReferencesRamp)
+    {
+        const std::string name = GetParam().name;
+        const KernelPath path = name == "Portable" ? KernelPath::portable
+                              : name == "Sse2"     ? KernelPath::sse2
+                              : name == "Avx"      ? KernelPath::avx
+                              : name == "Avx512"   ? KernelPath::avx512
+                                                   : KernelPath::automatic;
+        std::uniform_real_distribution<double> tiny (-1.0e-5, 1.0e-5);
+
+        for (int mask = 0; mask < numSwitchMasks; mask += 3)
+        {
+            const ChainSettings settings = randomSettings (rng, mask);
+            const bool stereo = mask % 2 == 0;
+            ChainState referenceState = randomState (rng), kernelState = referenceState;
+            CoefficientRamp ramp;
+
+            for (int s = 0; s < numSections; ++s)
+            {
+                ramp.position[s] = randomStableSection (rng);
+                ramp.step[s] = { tiny (rng), tiny (rng), tiny (rng), tiny (rng), tiny (rng) };
+            }
+
+            const CoefficientRamp start = ramp;
+            CoefficientRamp referenceRamp = ramp;
+
+            for (const int n : { 1, 2, 3, 9, 17, 64, 257, 513 })
+            {
+                auto reference0 = randomSignal (rng, n), reference1 = randomSignal (rng, n);
+                auto kernel0 = reference0, kernel1 = reference1;
+
+                processBlockReference (reference0.data(), stereo ? reference1.data() : nullptr, n, settings, referenceRamp, referenceState);
+                processBlockGlidingOn (path, kernel0.data(), stereo ? kernel1.data() : nullptr, n, settings, ramp, kernelState);
+
+                ASSERT_TRUE (sameSamples (reference0, kernel0)) << "mask " << mask << ", block of " << n;
+                ASSERT_TRUE (sameSamples (reference1, kernel1)) << "mask " << mask << ", block of " << n;
+                ASSERT_TRUE (sameState (referenceState, kernelState)) << "mask " << mask << ", block of " << n;
+                ASSERT_TRUE (sameBits (referenceRamp.position, ramp.position, sizeof (ramp.position)))
+                    << "the coefficients end elsewhere: mask " << mask << ", block of " << n;
+            }
+
+            // The ramp moved the sections that ran, and only those.
+            for (int s = 0; s < numSections; ++s)
+                EXPECT_EQ ((settings.activeSections() & (1u << s)) != 0, ! (ramp.position[s] == start.position[s]))
+                    << "mask " << mask << ", section " << s;
+        }
+    }
+
     INSTANTIATE_TEST_SUITE_P (Kernel, FastKernelIdentity, ::testing::ValuesIn (fastImplementations), implementationName);
 
     //==========================================================================

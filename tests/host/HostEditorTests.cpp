@@ -103,6 +103,19 @@ TEST_F (HostFixture, EditorOpensInARealWindowShowingThePanel)
     TestSupport::runPendingMessages();
 }
 
+namespace
+{
+    bool sameImage (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+
+        return true;
+    }
+}
+
 TEST_F (HostFixture, AtAHostsContentScaleThePanelIsDrawnForTheScreensPixels)
 {
     // Ardour at 200 % tells the view its content scale. With the user's zoom
@@ -127,12 +140,16 @@ TEST_F (HostFixture, AtAHostsContentScaleThePanelIsDrawnForTheScreensPixels)
         editor->toFront (false);
         juce::Image shot;
 
-        // Mapped, then drawn by the plug-in (not blank, not a flat fill).
+        // Mapped, then drawn by the plug-in (not blank, not a flat fill) and
+        // settled: a window that follows the host's scale may paint once at
+        // an intermediate size first, so two captures in a row must agree.
         if (TestSupport::waitUntilShown (*editor, "the plug-in window mapped"))
-            EXPECT_TRUE (TestSupport::waitFor (juce::String ("the panel drawn on the display for ") + file, [&]
+            EXPECT_TRUE (TestSupport::waitFor (juce::String ("the panel drawn and settled on the display for ") + file, [&]
             {
+                const auto previous = shot;
                 shot = Screenshot::captureScreen().getClippedImage (editor->getScreenBounds());
-                return Screenshot::distinctColours (shot) > 80;
+                return Screenshot::distinctColours (shot) > 80 && previous.isValid()
+                    && previous.getBounds() == shot.getBounds() && sameImage (previous, shot);
             }));
 
         std::cout << "screenshot: " << Screenshot::savePng (shot, file).getFullPathName() << std::endl;

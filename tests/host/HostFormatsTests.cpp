@@ -140,8 +140,8 @@ TEST_P (FormatTest, OffersTheTwentyFiveParametersUnderDistinctIdentifiers)
         identifiers.insert (hosted->getParameterID());
 
         // VST3 hosts address them by the VST2 indices, in index order; LV2
-        // hosts by the plug-in's URI and their names (the framework's LV2
-        // hosting marks such property identifiers with "des:").
+        // hosts by their control ports' symbols, the names (the framework's
+        // LV2 hosting marks port symbols with "sym:").
         if (isVst3)
         {
             EXPECT_EQ (hosted->getParameterID(), juce::String (i));
@@ -149,7 +149,7 @@ TEST_P (FormatTest, OffersTheTwentyFiveParametersUnderDistinctIdentifiers)
         }
         else
         {
-            EXPECT_EQ (hosted->getParameterID(), "des:urn:qorv:lumarin:" + juce::String (entry.name));
+            EXPECT_EQ (hosted->getParameterID(), "sym:" + juce::String (entry.name));
         }
     }
 
@@ -402,32 +402,12 @@ INSTANTIATE_TEST_SUITE_P (Formats, InstalledCopyTest, ::testing::ValuesIn (forma
                           [] (const auto& info) { return std::string (info.param.name); });
 
 // What an LV2 host reads from the bundle's own files, as Debian's lilv
-// tools show it: a distinct readable symbol per parameter, with its default
-// and range; the maker's page and address; the ten programs among the presets.
+// tools show it: each parameter an input control port under its own name as
+// the symbol, with its default and range, in parameter order; the maker's
+// page and address; its class, an equaliser; the ten programs among the presets.
 TEST (Lv2Bundle, DeclaresEveryParameterUnderItsNameTheMakersAddressesAndAnEqualiser)
 {
     const juce::File bundle (LUMARIN_LV2_BUNDLE);
-    const auto dsp = bundle.getChildFile ("dsp.ttl").loadFileAsString();
-    ASSERT_TRUE (dsp.isNotEmpty());
-
-    for (const auto& entry : ParameterTable::entries)
-    {
-        SCOPED_TRACE (entry.name);
-        const auto block = dsp.fromFirstOccurrenceOf ("plug:" + juce::String (entry.name) + "\n", false, false)
-                              .upToFirstOccurrenceOf (" .\n", false, false);
-        EXPECT_TRUE (block.contains ("a lv2:Parameter")) << block;
-        EXPECT_TRUE (block.contains ("rdfs:label \"" + juce::String (entry.name) + "\"")) << block;
-
-        // Physical values, frequencies in hertz (HostValuesTests.cpp has each one).
-        const int i = ParameterTable::indexOf (entry.name);
-        const auto physical = [i] (double v) { return ParameterTable::hertzValue (i, v); };
-        const auto tolerance = 1.0e-4 * std::max (1.0, std::abs (physical (1.0)));
-        EXPECT_NEAR (block.fromFirstOccurrenceOf ("lv2:default ", false, false).getDoubleValue(), physical (entry.defaultValue), tolerance);
-        EXPECT_NEAR (block.fromFirstOccurrenceOf ("lv2:minimum ", false, false).getDoubleValue(), physical (0.0), tolerance);
-        EXPECT_NEAR (block.fromFirstOccurrenceOf ("lv2:maximum ", false, false).getDoubleValue(), physical (1.0), tolerance);
-    }
-
-    EXPECT_EQ (dsp.indexOf ("a lv2:Parameter"), dsp.indexOf ("plug:LowFreq\n") + (int) std::strlen ("plug:LowFreq\n\t"));
 
     // The LV2 specification's own bundles follow, as in any host: they name
     // the plug-in classes.
@@ -436,6 +416,32 @@ TEST (Lv2Bundle, DeclaresEveryParameterUnderItsNameTheMakersAddressesAndAnEquali
                                                      "lv2info", "urn:qorv:lumarin" }))
         << "lv2info (lilv-utils) is needed";
     const auto info = lv2info.readAllProcessOutput();
+    int previousPort = -1;
+
+    for (const auto& entry : ParameterTable::entries)
+    {
+        SCOPED_TRACE (entry.name);
+        const auto symbolAt = info.indexOf ("Symbol:      " + juce::String (entry.name) + "\n");
+        ASSERT_GE (symbolAt, 0) << info;
+
+        const auto portAt = info.substring (0, symbolAt).lastIndexOf ("\tPort ");
+        const auto port = info.substring (portAt, info.indexOf (symbolAt, "\n\n"));
+        const auto portNumber = port.fromFirstOccurrenceOf ("Port ", false, false).getIntValue();
+        EXPECT_GT (portNumber, previousPort) << port;
+        previousPort = portNumber;
+
+        EXPECT_TRUE (port.contains ("lv2core#ControlPort")) << port;
+        EXPECT_TRUE (port.contains ("lv2core#InputPort")) << port;
+        EXPECT_TRUE (port.contains ("Name:        " + juce::String (entry.name) + "\n")) << port;
+
+        // Physical values, frequencies in hertz (HostValuesTests.cpp has each one).
+        const int i = ParameterTable::indexOf (entry.name);
+        const auto physical = [i] (double v) { return ParameterTable::hertzValue (i, v); };
+        const auto tolerance = 1.0e-4 * std::max (1.0, std::abs (physical (1.0)));
+        EXPECT_NEAR (port.fromFirstOccurrenceOf ("Default:", false, false).trimStart().getDoubleValue(), physical (entry.defaultValue), tolerance);
+        EXPECT_NEAR (port.fromFirstOccurrenceOf ("Minimum:", false, false).trimStart().getDoubleValue(), physical (0.0), tolerance);
+        EXPECT_NEAR (port.fromFirstOccurrenceOf ("Maximum:", false, false).trimStart().getDoubleValue(), physical (1.0), tolerance);
+    }
 
     EXPECT_TRUE (info.contains ("Author:            Qorv")) << info;
     EXPECT_TRUE (info.contains ("Class:             Parametric EQ Plugin")) << info;   // hosts list it among equalisers

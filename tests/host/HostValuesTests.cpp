@@ -1,10 +1,12 @@
-// What hosts show of the 25 parameters, through the built bundles: the
-// physical ranges, units and toggles an LV2 host reads, the two-state
+// What hosts show of the 25 parameters, through the built bundles: the LV2
+// control ports with their physical ranges, units and toggles, the two-state
 // switches of both formats, the values an LV2 host holds after loading, a
-// restored state, a program change and a preset, and the LV2 preset list.
+// restored state, a program change and a preset, the LV2 preset list, and a
+// panel edit reaching an LV2 host's control.
 
 #include "FakeInput.h"
 #include "MessageLoop.h"
+#include "WaitFor.h"
 
 #include <PluginHost.h>
 #include <dsp/ParameterTable.h>
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <map>
@@ -53,38 +56,18 @@ namespace
         TestSupport::runPendingMessages();
     }
 
-    /** What an LV2 host shows for a parameter: the physical value (the
-        framework's LV2 hosting prints it as a bare number). */
-    double shown (juce::AudioPluginInstance& plugin, const char* name)
+    /** The declaration of the parameter's control port in the bundle's
+        dsp.ttl: the port's block, from its opening bracket to its closing
+        one. */
+    juce::String portDeclaration (const juce::String& ttl, const juce::String& name)
     {
-        auto* p = parameterNamed (plugin, name);
-        return p != nullptr ? p->getCurrentValueAsText().getDoubleValue() : std::nan ("");
-    }
+        const auto symbol = ttl.indexOf ("lv2:symbol \"" + name + "\" ;");
 
-    /** Several shown values, each within 0.01 % of the expected one. */
-    void expectShown (juce::AudioPluginInstance& plugin, const std::map<const char*, double>& expected)
-    {
-        for (const auto& [name, value] : expected)
-            EXPECT_NEAR (shown (plugin, name), value, 1.0e-4 * std::max (1.0, std::abs (value))) << name;
-    }
+        if (symbol < 0)
+            return {};
 
-    /** Every statement the bundle's dsp.ttl makes about one parameter: its
-        block and any statement added after it. */
-    juce::String statementsAbout (const juce::String& ttl, const juce::String& name)
-    {
-        juce::String result;
-        const auto subject = "plug:" + name;
-
-        for (int at = ttl.indexOf (subject); at >= 0; at = ttl.indexOf (at + 1, subject))
-        {
-            const auto next = ttl[at + subject.length()];
-            const bool startsStatement = at == 0 || ttl[at - 1] == '\n';
-
-            if (startsStatement && (next == '\n' || next == ' '))
-                result << ttl.substring (at).upToFirstOccurrenceOf (" .\n", true, false) << "\n";
-        }
-
-        return result;
+        const auto start = ttl.substring (0, symbol).lastIndexOf ("[\n");
+        return ttl.substring (start, ttl.indexOf (symbol, "\t]") + 2);
     }
 
     double numberAfter (const juce::String& text, const char* key)
@@ -129,33 +112,75 @@ namespace
         { "HighpassFreq", 10.0,   200.0,   20.8,    "units:hz", false },
         { "LowpassFreq",  5000.0, 22000.0, 22000.0, "units:hz", false },
     };
+
+    const Declared* declaration (const char* name)
+    {
+        for (const auto& d : declared)
+            if (juce::String (d.name) == name)
+                return &d;
+
+        return nullptr;
+    }
+
+    /** What an LV2 host shows for a parameter: the physical value of its
+        control port, over the port's declared range. */
+    double shown (juce::AudioPluginInstance& plugin, const char* name)
+    {
+        auto* p = parameterNamed (plugin, name);
+        const auto* d = declaration (name);
+
+        if (p == nullptr || d == nullptr)
+            return std::nan ("");
+
+        return d->minimum + (double) p->getValue() * (d->maximum - d->minimum);
+    }
+
+    /** Several shown values, each within 0.01 % of the expected one. */
+    void expectShown (juce::AudioPluginInstance& plugin, const std::map<const char*, double>& expected)
+    {
+        for (const auto& [name, value] : expected)
+            EXPECT_NEAR (shown (plugin, name), value, 1.0e-4 * std::max (1.0, std::abs (value))) << name;
+    }
 }
 
-// The bundle's own description, as every LV2 host reads it through lilv.
-TEST (Lv2Values, TheBundleDeclaresPhysicalRangesUnitsAndToggles)
+// The bundle's own description, as every LV2 host reads it through lilv:
+// each parameter an input control port, in parameter order after the
+// wrapper's own ports, and no parameter declared a second time as a property
+// (a host would list it twice).
+TEST (Lv2Values, TheBundleDeclaresEachParameterAControlPortWithItsRangeUnitAndToggle)
 {
     const auto ttl = lv2Bundle.getChildFile ("dsp.ttl").loadFileAsString();
     ASSERT_TRUE (ttl.isNotEmpty());
     ASSERT_EQ (std::size (declared), (size_t) ParameterTable::numParameters);
 
-    for (const auto& d : declared)
+    // Two audio inputs, two outputs, the event ports, latency, free-wheeling
+    // and enabled come first.
+    constexpr int firstParameterPort = 9;
+
+    for (int i = 0; i < ParameterTable::numParameters; ++i)
     {
+        const auto& d = declared[i];
         SCOPED_TRACE (d.name);
-        const auto about = statementsAbout (ttl, d.name);
+        ASSERT_STREQ (d.name, ParameterTable::entries[i].name);
+        const auto port = portDeclaration (ttl, d.name);
         const auto tolerance = 1.0e-4 * std::max (1.0, std::abs (d.maximum));
 
-        EXPECT_TRUE (about.contains ("a lv2:Parameter")) << about;
-        EXPECT_NEAR (numberAfter (about, "lv2:minimum "), d.minimum, tolerance) << about;
-        EXPECT_NEAR (numberAfter (about, "lv2:maximum "), d.maximum, tolerance) << about;
-        EXPECT_NEAR (numberAfter (about, "lv2:default "), d.defaultValue, tolerance) << about;
-        EXPECT_EQ (about.contains ("lv2:toggled"), d.toggle) << about;
-        EXPECT_TRUE (about.contains (d.toggle ? "rdfs:range atom:Bool" : "rdfs:range atom:Float")) << about;
-        EXPECT_FALSE (about.contains (d.toggle ? "rdfs:range atom:Float" : "rdfs:range atom:Bool")) << about;
-        EXPECT_EQ (about.contains ("units:unit"), d.unit != nullptr) << about;
+        EXPECT_TRUE (port.contains ("a lv2:InputPort , lv2:ControlPort ;")) << port;
+        EXPECT_EQ ((int) numberAfter (port, "lv2:index "), firstParameterPort + i) << port;
+        EXPECT_TRUE (port.contains ("lv2:name \"" + juce::String (d.name) + "\"")) << port;
+        EXPECT_NEAR (numberAfter (port, "lv2:minimum "), d.minimum, tolerance) << port;
+        EXPECT_NEAR (numberAfter (port, "lv2:maximum "), d.maximum, tolerance) << port;
+        EXPECT_NEAR (numberAfter (port, "lv2:default "), d.defaultValue, tolerance) << port;
+        EXPECT_EQ (port.contains ("lv2:toggled"), d.toggle) << port;
+        EXPECT_EQ (port.contains ("units:unit"), d.unit != nullptr) << port;
 
         if (d.unit != nullptr)
-            EXPECT_TRUE (about.contains (juce::String ("units:unit ") + d.unit)) << about;
+            EXPECT_TRUE (port.contains (juce::String ("units:unit ") + d.unit)) << port;
     }
+
+    EXPECT_FALSE (ttl.contains ("patch:writable"));
+    EXPECT_FALSE (ttl.contains ("patch:readable"));
+    EXPECT_FALSE (ttl.contains ("a lv2:Parameter"));
 }
 
 // The same through a host: the framework's LV2 hosting reads the bundle with
@@ -226,37 +251,47 @@ TEST (HostValues, SwitchesHaveTwoStatesInBothFormats)
     }
 }
 
-// An LV2 host learns the plug-in's values from the plug-in alone: it reports
-// every one after it is loaded, and the host then shows what the plug-in
-// holds after a restored state, a program change and a preset.
-TEST (Lv2Values, EveryValueIsReportedAfterLoading)
+namespace
+{
+    /** Counts what a host hears from the plug-in about its parameters. */
+    struct HostListener  : juce::AudioProcessorParameter::Listener
+    {
+        explicit HostListener (juce::AudioPluginInstance& p) : plugin (p)
+        {
+            for (auto* parameter : plugin.getParameters())
+                parameter->addListener (this);
+        }
+
+        ~HostListener() override
+        {
+            for (auto* parameter : plugin.getParameters())
+                parameter->removeListener (this);
+        }
+
+        void parameterValueChanged (int index, float) override         { ++values[index]; }
+        void parameterGestureChanged (int index, bool starting) override { ++(starting ? begins : ends)[index]; }
+
+        juce::AudioPluginInstance& plugin;
+        std::map<int, int> values, begins, ends;
+    };
+}
+
+// The host's ports start at the declared defaults, which are the plug-in's
+// own values: the plug-in has nothing to report, and the host's controls show
+// its values from the start.
+TEST (Lv2Values, TheHostsControlsStartAtThePlugInsValues)
 {
     const auto plugin = loadBundle (lv2Bundle);
     ASSERT_NE (plugin, nullptr);
-
-    struct Counter  : juce::AudioProcessorParameter::Listener
-    {
-        void parameterValueChanged (int index, float) override   { ++reports[index]; }
-        void parameterGestureChanged (int, bool) override {}
-        std::map<int, int> reports;
-    } counter;
-
-    for (auto* p : plugin->getParameters())
-        p->addListener (&counter);
+    const HostListener heard (*plugin);
 
     runBlock (*plugin);
-
-    for (const auto& entry : ParameterTable::entries)
-        EXPECT_EQ (counter.reports[parameterNamed (*plugin, entry.name)->getParameterIndex()], 1) << entry.name;
-
-    // Once reported, a value is not reported again until it changes.
     runBlock (*plugin);
 
-    for (const auto& entry : ParameterTable::entries)
-        EXPECT_EQ (counter.reports[parameterNamed (*plugin, entry.name)->getParameterIndex()], 1) << entry.name;
+    EXPECT_TRUE (heard.values.empty());
 
-    for (auto* p : plugin->getParameters())
-        p->removeListener (&counter);
+    for (const auto& d : declared)
+        EXPECT_NEAR (shown (*plugin, d.name), d.defaultValue, 1.0e-4 * std::max (1.0, std::abs (d.maximum))) << d.name;
 }
 
 TEST (Lv2Values, AHostShowsTheValuesOfARestoredState)
@@ -281,6 +316,101 @@ TEST (Lv2Values, AHostShowsTheValuesOfARestoredState)
     runBlock (*restored);
 
     expectShown (*restored, { { "MidFreq", 764.0 }, { "LowGain", 12.0 }, { "Bypass", 1.0 }, { "MidGain", 0.0 } });
+}
+
+namespace
+{
+    /** The values the plug-in holds (0..1, by name), read from the LV2
+        host's saved state: the plug-in's own saved state is in it, as the
+        framework's base64 text of the state property. */
+    std::map<juce::String, double> heldValues (juce::AudioPluginInstance& plugin)
+    {
+        juce::MemoryBlock hostState;
+        plugin.getStateInformation (hostState);
+        const auto text = hostState.toString().fromFirstOccurrenceOf ("StateString>", false, false)
+                                              .fromFirstOccurrenceOf ("\"", false, false)
+                                              .upToFirstOccurrenceOf ("\"", false, false);
+        juce::MemoryBlock blob;
+        std::map<juce::String, double> values;
+
+        if (! blob.fromBase64Encoding (text))
+            return values;
+
+        if (const auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize()))
+            for (const auto& entry : ParameterTable::entries)
+                if (xml->hasAttribute (entry.name))
+                    values[entry.name] = xml->getDoubleAttribute (entry.name);
+
+        return values;
+    }
+}
+
+// A session saved with 1.2.7, when the parameters were properties, stores
+// the plug-in's state and no port values. Restored into a new instance, whose
+// ports the host leaves at their defaults, the state keeps its exact values:
+// the ports never overwrite it. The host's controls learn them from the
+// plug-in: here through its UI (Ardour also without it; tests/daw checks that).
+TEST (Lv2Values, AStateSavedWhileTheParametersWereProperties)
+{
+    // The plug-in's state in the compatibility corpus's Ardour session of
+    // 1.2.7, and the values that release recorded for it. The state's
+    // subject is its file (<>), which read as a string needs a name.
+    const juce::File corpus (LUMARIN_SOURCE_DIR "/tests/compat/1.2.7/sessions");
+    const auto state = corpus.getChildFile ("LV2/plugins/191/state2/state.ttl").loadFileAsString()
+                           .replace ("\n<>\n", "\n<urn:lumarin-test:state>\n");
+    ASSERT_TRUE (state.contains ("StateString")) << state;
+    ASSERT_FALSE (state.contains ("lv2:port"));
+
+    std::map<juce::String, double> recorded;
+
+    for (const auto& line : juce::StringArray::fromLines (corpus.getChildFile ("LV2.values").loadFileAsString()))
+        if (line.startsWith ("state "))
+            for (const auto& setting : juce::StringArray::fromTokens (line.fromFirstOccurrenceOf ("state ", false, false), " ", ""))
+                if (ParameterTable::indexOf (setting.upToFirstOccurrenceOf ("=", false, false).toRawUTF8()) >= 0)
+                    recorded[setting.upToFirstOccurrenceOf ("=", false, false)] = setting.fromFirstOccurrenceOf ("=", false, false).getDoubleValue();
+
+    ASSERT_EQ (recorded.size(), (size_t) ParameterTable::numParameters);
+
+    const auto plugin = loadBundle (lv2Bundle);
+    ASSERT_NE (plugin, nullptr);
+    runBlock (*plugin);
+    plugin->setStateInformation (state.toRawUTF8(), (int) state.getNumBytesAsUTF8());
+
+    for (int i = 0; i < 3; ++i)
+        runBlock (*plugin);
+
+    EXPECT_EQ (heldValues (*plugin), recorded);
+
+    // The host's ports are still at their defaults (MidGain's is 0 dB, the
+    // state's -6 dB); with the UI open the plug-in's values reach them.
+    EXPECT_NEAR (shown (*plugin, "MidGain"), 0.0, 1.0e-4);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+
+    std::map<const char*, double> shownRecorded;
+
+    for (const auto& d : declared)
+        shownRecorded[d.name] = d.minimum + recorded.at (d.name) * (d.maximum - d.minimum);
+
+    const auto* midGain = declaration ("MidGain");
+    const auto midGainShown = midGain->minimum + recorded.at ("MidGain") * (midGain->maximum - midGain->minimum);
+
+    EXPECT_TRUE (TestSupport::waitFor ("the state's values at the host's controls", [&]
+    {
+        runBlock (*plugin);
+        return std::abs (shown (*plugin, "MidGain") - midGainShown) <= 1.0e-4;
+    }));
+
+    expectShown (*plugin, shownRecorded);
+
+    // The host now holds them in its ports: the plug-in's exact values stay.
+    runBlock (*plugin);
+    runBlock (*plugin);
+    EXPECT_EQ (heldValues (*plugin), recorded);
+
+    editor.reset();
+    TestSupport::runPendingMessages();
 }
 
 namespace
@@ -342,6 +472,12 @@ TEST (Lv2Values, PresetsAreListedByNameAndProgramsInTheirNaturalOrder)
     EXPECT_EQ (byUri.joinIntoString (", "), names.joinIntoString (", "));
 }
 
+// A factory preset restores its values through the ports (and the same
+// values through the plug-in's state). A program is the plug-in's own
+// change: without its UI the host keeps its ports, and the plug-in keeps the
+// program's values rather than taking the host's stale ones back; with the
+// UI open, the UI reports the program's values through the host's write
+// function.
 TEST (Lv2Values, AHostShowsTheValuesOfAPresetAndOfAnotherProgram)
 {
     const auto plugin = loadBundle (lv2Bundle);
@@ -353,25 +489,52 @@ TEST (Lv2Values, AHostShowsTheValuesOfAPresetAndOfAnotherProgram)
     plugin->setCurrentProgram (names.indexOf ("Tight Kick"));
     runBlock (*plugin);
 
-    expectShown (*plugin, { { "LowFreq", 60.0 }, { "LowGain", 4.0 }, { "LowMidFreq", 350.0 }, { "LowMidGain", -6.0 },
-                            { "LowMidQ", 2.5 }, { "HighMidFreq", 3500.0 }, { "HighMidGain", 3.0 }, { "HighMidQ", 2.0 },
-                            { "HighpassFreq", 30.0 }, { "LPHP_In", 1.0 }, { "Highcut_In", 0.0 }, { "Lowcut_In", 1.0 },
-                            { "MidGain", 0.0 }, { "MidFreq", 1415.0 } });
+    const std::map<const char*, double> tightKick { { "LowFreq", 60.0 }, { "LowGain", 4.0 }, { "LowMidFreq", 350.0 },
+                                                    { "LowMidGain", -6.0 }, { "LowMidQ", 2.5 }, { "HighMidFreq", 3500.0 },
+                                                    { "HighMidGain", 3.0 }, { "HighMidQ", 2.0 }, { "HighpassFreq", 30.0 },
+                                                    { "LPHP_In", 1.0 }, { "Highcut_In", 0.0 }, { "Lowcut_In", 1.0 },
+                                                    { "MidGain", 0.0 }, { "MidFreq", 1415.0 } };
+    expectShown (*plugin, tightKick);
 
-    // The preset went into the current program (the first); another program
-    // has the defaults, and the first one comes back with the preset's values.
+    // The preset went into the current program (the first); the second has
+    // the defaults. Without the UI the host's controls stay where they were.
     plugin->setCurrentProgram (names.indexOf ("Program 02"));
-    runBlock (*plugin);
-    expectShown (*plugin, { { "LowFreq", 80.004 }, { "LPHP_In", 0.0 } });
+
+    for (int i = 0; i < 3; ++i)
+        runBlock (*plugin);
+
+    expectShown (*plugin, tightKick);
+
+    // With the UI open, the plug-in's own changes reach the host's controls.
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+
+    const auto showsWithin = [&] (const std::map<const char*, double>& expected)
+    {
+        EXPECT_TRUE (TestSupport::waitFor ("the program's values at the host's controls", [&]
+        {
+            runBlock (*plugin);
+            return std::all_of (expected.begin(), expected.end(), [&] (const auto& e)
+                                { return std::abs (shown (*plugin, e.first) - e.second) <= 1.0e-4 * std::max (1.0, std::abs (e.second)); });
+        }));
+
+        expectShown (*plugin, expected);
+    };
 
     plugin->setCurrentProgram (names.indexOf ("Program 01"));
-    runBlock (*plugin);
-    expectShown (*plugin, { { "LowFreq", 60.0 }, { "LowMidGain", -6.0 } });
+    showsWithin (tightKick);
+
+    plugin->setCurrentProgram (names.indexOf ("Program 02"));
+    showsWithin ({ { "LowFreq", 80.004 }, { "LowGain", 0.0 }, { "LPHP_In", 0.0 }, { "HighpassFreq", 20.8 } });
+
+    editor.reset();
+    TestSupport::runPendingMessages();
 }
 
 // A click on the panel, made through the X server on the plug-in's own LV2
-// UI window, reaches the LV2 host's control: the wrapper reports the new
-// value at the end of the next run.
+// UI window, reaches the LV2 host's control through the UI's write function,
+// inside a touch of the control (the host's gesture), so a host records it
+// as automation.
 TEST (Lv2Values, APanelClickReachesTheHostsControl)
 {
     FakeInput input;
@@ -381,6 +544,9 @@ TEST (Lv2Values, APanelClickReachesTheHostsControl)
     ASSERT_NE (plugin, nullptr);
     runBlock (*plugin);
     ASSERT_EQ (shown (*plugin, "LF_In"), 1.0);
+
+    const HostListener heard (*plugin);
+    const auto lfInIndex = parameterNamed (*plugin, "LF_In")->getParameterIndex();
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
@@ -395,12 +561,21 @@ TEST (Lv2Values, APanelClickReachesTheHostsControl)
     ASSERT_TRUE (waitForPluginWindowAt (input, *editor, x, y));
     input.click (x, y);
 
-    // The value reaches the host at the end of a run after the click.
+    // The UI reports the value (and the touch around it) through the host's
+    // write function; the host's control takes it at its next run.
     EXPECT_TRUE (TestSupport::waitFor ("LF_In off at the host's control", [&]
     {
         runBlock (*plugin);
         return shown (*plugin, "LF_In") == 0.0;
     }));
+
+    EXPECT_EQ (heard.begins.count (lfInIndex) ? heard.begins.at (lfInIndex) : 0, 1);
+    EXPECT_EQ (heard.ends.count (lfInIndex) ? heard.ends.at (lfInIndex) : 0, 1);
+
+    // The host's port now holds the panel's value: more runs change nothing.
+    runBlock (*plugin);
+    runBlock (*plugin);
+    EXPECT_EQ (shown (*plugin, "LF_In"), 0.0);
 
     editor.reset();
     TestSupport::runPendingMessages();

@@ -17,6 +17,8 @@
 #include <dsp/ParameterTable.h>
 #include <editor/PanelLayout.h>
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -346,4 +348,63 @@ TEST_F (AudioThreadTest, ProgramChangesOnTheAudioThreadPostNothingAndTakeNoLock)
     std::cout << deliveries << " deliveries of 4 program changes on the audio thread: " << total << std::endl;
 
     EXPECT_TRUE (onlyMutexLocks (total, 0));
+}
+
+TEST_F (AudioThreadTest, LearningForAMatchOnlyCopiesTheInput)
+{
+    // A reference for the match to read meanwhile on its own thread.
+    const auto reference = juce::File::createTempFile ("lumarin-reference.wav");
+    {
+        juce::AudioBuffer<float> noise (2, (int) rate * 12);
+        fillWithNoise (noise, 2, noise.getNumSamples());
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::FileOutputStream (reference), rate, 2, 32, {}, 0));
+        writer->writeFromAudioSampleBuffer (noise, 0, noise.getNumSamples());
+    }
+
+    struct PlayingTransport  : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setIsPlaying (true);
+            return info;
+        }
+    } transport;
+
+    processor.setPlayHead (&transport);
+    auto& match = processor.getMatch();
+    match.start ({ reference }, rate);
+
+    juce::AudioBuffer<float> buffer (2, maxBlock);
+    AudioThreadCounters::Counts total;
+
+    // Twice what the queue holds, as fast as the test can go, while the
+    // match's thread reads the reference and drains the queue (a full queue
+    // drops frames rather than wait).
+    // Mono and stereo blocks; the host's bypass last, which ends learning.
+    const int blocks = (1 << 20) / maxBlock;
+
+    for (int round = 0; round <= blocks; ++round)
+    {
+        fillWithNoise (buffer, round % 7 == 6 ? 1 : 2, maxBlock);
+
+        AudioThreadCounters::start();
+
+        if (round == blocks)
+            processor.processBlockBypassed (buffer, midi);
+        else
+            processor.processBlock (buffer, midi);
+
+        total += AudioThreadCounters::stop();
+    }
+
+    std::cout << "learning, " << blocks << " blocks (" << match.framesDropped() << " frames dropped): " << total << std::endl;
+    EXPECT_TRUE (onlyMutexLocks (total, 0));
+    EXPECT_GT (match.status().secondsLearnt + (double) match.framesWaiting(), 0.0);
+    EXPECT_TRUE (TestSupport::waitFor ("the bypass to end learning", [&] { return match.status().stage == MatchSession::Stage::failed; }));
+
+    processor.setPlayHead (nullptr);
+    match.cancel();
+    reference.deleteFile();
 }

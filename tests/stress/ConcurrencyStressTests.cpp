@@ -5,6 +5,8 @@
 // (LUMARIN_STRESS_SECONDS, default 3). Built with LUMARIN_CHECK_EXCHANGE (the
 // sanitizer builds), every coefficient set the callback takes is checked for
 // tearing and the set in use at the end is compared with a fresh design.
+// A match, too, learns from the audio thread while the message thread
+// starts, fits, applies and cancels it.
 
 #include "HostAutomation.h"
 #include "MessageLoop.h"
@@ -13,12 +15,15 @@
 #include <processor/OstrelEqAudioProcessor.h>
 #include <processor/SavedState.h>
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 #include <random>
 #include <thread>
 
@@ -310,4 +315,107 @@ TEST (ConcurrencyStress, ProgramSwitchesOnTwoThreadsKeepEveryProgramWhole)
         for (int i = 0; i < ParameterTable::numParameters; ++i)
             ASSERT_EQ (processor.getParameter (i), (float) marker (p, i)) << "program " << p << ", parameter " << i;
     }
+}
+
+TEST (ConcurrencyStress, AMatchStartedFittedAndCancelledWhileTheAudioThreadLearns)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 256;
+    OstrelEqAudioProcessor processor;
+    processor.prepareToPlay (rate, block);
+
+    // A reference the match's thread reads while everything else goes on.
+    const auto reference = juce::File::createTempFile ("lumarin-stress-reference.wav");
+    {
+        juce::AudioBuffer<float> noise (2, (int) rate * 11);
+        juce::Random random (3);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < noise.getNumSamples(); ++i)
+                noise.setSample (c, i, random.nextFloat() * 0.5f - 0.25f);
+
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::FileOutputStream (reference), rate, 2, 32, {}, 0));
+        writer->writeFromAudioSampleBuffer (noise, 0, noise.getNumSamples());
+    }
+
+    std::atomic<bool> running { true };
+    std::atomic<long> blocks { 0 };
+    std::atomic<bool> bypassNowAndThen { false };
+
+    // The audio thread: noise, block after block, now and then the host's
+    // bypass (which ends learning) where the round allows it.
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, block);
+        juce::MidiBuffer midi;
+        juce::Random random (4);
+
+        while (running.load())
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < block; ++i)
+                    buffer.setSample (c, i, random.nextFloat() * 0.5f - 0.25f);
+
+            if (blocks.fetch_add (1) % 20000 == 19999 && bypassNowAndThen.load())
+                processor.processBlockBypassed (buffer, midi);
+            else
+                processor.processBlock (buffer, midi);
+        }
+    });
+
+    // The message thread: start, poll, fit, apply or cancel, again and again.
+    auto& match = processor.getMatch();
+    std::mt19937 random (9);
+    int fitted = 0;
+
+    for (int round = 0; round < 4; ++round)
+    {
+        match.start ({ reference }, rate);
+        // The first round waits for a fit (however slow the build) and
+        // applies it; the others end, or are restarted, at a random moment.
+        const bool toTheEnd = round == 0;
+        bypassNowAndThen.store (! toTheEnd);
+        const int looks = toTheEnd ? std::numeric_limits<int>::max() : 100 + (int) (random() % 300);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes (10);
+
+        for (int i = 0; i < looks && std::chrono::steady_clock::now() < deadline; ++i)
+        {
+            const auto s = match.status();
+
+            if (s.canFit())
+                match.fit ((double) (random() % 101) / 100.0);
+
+            if (s.stage == MatchSession::Stage::fitted)
+            {
+                ++fitted;
+
+                if (toTheEnd)
+                {
+                    EXPECT_TRUE (processor.applyMatch());
+                    break;
+                }
+
+                if (i % 7 == 0)
+                    match.fit ((double) (random() % 101) / 100.0);
+            }
+
+            if (toTheEnd && s.stage == MatchSession::Stage::failed)
+                break;
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+
+        if (round % 2 == 0)
+            match.cancel();
+    }
+
+    match.cancel();
+    running.store (false);
+    audio.join();
+    reference.deleteFile();
+
+    std::cout << blocks.load() << " blocks, " << fitted << " looks at a fitted match" << std::endl;
+    EXPECT_EQ (match.status().stage, MatchSession::Stage::idle);
+    EXPECT_GT (blocks.load(), 0);
+    EXPECT_GT (fitted, 0);
 }

@@ -8,9 +8,10 @@
 // processor and a fresh one restored from its state play the same noise,
 // and once both have settled they sound the same.
 //
-// It runs faster than real time (about half a minute in a release build on
-// one core). The sanitizer builds, many times slower, run two minutes of
-// audio instead; LUMARIN_LONG_RUN_SECONDS sets the length.
+// It runs far faster than real time (under ten seconds in a release build
+// on this two-core machine, loaded). The sanitizer builds, many times
+// slower, run ten minutes of audio instead (a few seconds there);
+// LUMARIN_LONG_RUN_SECONDS sets the length.
 
 #include "HostAutomation.h"
 
@@ -33,7 +34,7 @@ namespace
             return std::atof (text);
 
        #if LUMARIN_CHECK_EXCHANGE
-        return 120.0;    // a sanitizer build: the same paths, shorter
+        return 600.0;    // a sanitizer build: the same paths, shorter
        #else
         return 3600.0;
        #endif

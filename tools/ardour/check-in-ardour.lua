@@ -37,8 +37,12 @@ else
   -- port, a third of an octave apart with 1 kHz in the middle; a new track
   -- takes the first two (397 and 500 Hz), far down the bell's skirt. Both
   -- inputs take the 1 kHz port instead, where the bell is set below (once
-  -- Ardour's own auto-connection, which runs in the background, is done).
-  ARDOUR.LuaAPI.usleep (1000000)
+  -- Ardour's own auto-connection, which runs in the background, is done:
+  -- waited for, up to 30 s).
+  for waited = 0, 1500 do
+    if track:input ():audio (0):connected () then break end
+    ARDOUR.LuaAPI.usleep (20000)
+  end
   local tone
   for i = 1, 64 do
     local name = "system:capture_" .. i
@@ -62,8 +66,9 @@ else
 end
 assert (not plugin:isnil (), "no Lumarin on the track")
 
--- Ardour's controls for the plug-in, by parameter name (LV2 properties are
--- named after their URIs).
+-- Ardour's controls for the plug-in, by parameter name (LV2 control ports
+-- are named after the parameters; up to 1.2.7 they were properties named
+-- after their URIs).
 local insert = plugin:to_insert ()
 local controls, count = {}, 0
 for p in insert:to_automatable ():all_automatable_params ():iter () do

@@ -2,13 +2,14 @@
 // helper has just written (the build runs it after the helper, on every link
 // of the LV2 plug-in).
 //
-// - dsp.ttl classes the plug-in as a parametric equaliser, and gets
-//   each parameter's unit (the helper writes ranges but no
-//   units), from the parameter table, its whole numbers as decimals and
-//   its switches as booleans.
-// - manifest.ttl lists the factory presets, each with the saved state the
-//   plug-in itself writes for it (values from the same table as the VST3
-//   preset files), and the program slots numbered so that they keep their
+// - dsp.ttl classes the plug-in as a parametric equaliser, and gets each
+//   parameter's unit on its control port (the helper writes ranges but no
+//   units), from the parameter table.
+// - manifest.ttl lists the factory presets, each with its values for the
+//   control ports and the saved state the plug-in itself writes for it
+//   (values from the same table as the VST3 preset files): a host restores
+//   the state, then sets the ports, and both give the same values. The
+//   program slots follow, numbered so that they keep their
 //   natural order: Ardour lists presets in the order of their URIs, other
 //   hosts sort them by label, and the helper's "preset10" comes before 2.
 //   Each URI is made from its label (the slots' names are numbered with two
@@ -24,7 +25,6 @@
 #include <processor/SavedState.h>
 
 #include <iostream>
-#include <regex>
 
 namespace
 {
@@ -33,8 +33,6 @@ namespace
     // The state key the framework's LV2 wrapper restores a program index
     // from (the saved state's key is Lv2Preset::stateKey).
     const juce::String programKey = pluginUri + ":Program";
-
-    const juce::String unitsMarker = "# Units of the parameters (added by the build from the parameter table).\n";
 
     const char* lv2Unit (ParameterTable::Unit unit)
     {
@@ -53,17 +51,39 @@ namespace
 
     using Lv2Preset::slug;
 
-    juce::String presetBlock (const juce::String& uri, const juce::String& label, const juce::String& state)
+    juce::String presetBlock (const juce::String& uri, const juce::String& label,
+                              const juce::String& state, const juce::String& ports = {})
     {
-        return Lv2Preset::presetStatement ("<" + uri + ">", pluginUri, label, state);
+        return Lv2Preset::presetStatement ("<" + uri + ">", pluginUri, label, state, ports);
     }
 
-    /** The plug-in's saved state with a factory preset's settings: applied to
-        the defaults as the command line applies them, each value read in
-        its parameter's own unit by the plug-in's text reader. The program
-        index is left out, so loading the preset changes the values of the
-        program that is current and not which one is. */
-    juce::String factoryPresetState (const FactoryPresets::Preset& preset)
+    /** The values of the parameters' control ports, through the parameter
+        objects as the LV2 wrapper converts them (their physical units). */
+    juce::String portValues (juce::AudioProcessor& processor)
+    {
+        juce::StringArray ports;
+
+        for (auto* parameter : processor.getParameters())
+        {
+            const auto& ranged = dynamic_cast<const juce::RangedAudioParameter&> (*parameter);
+            ports.add (Lv2Preset::portValue (ranged.getParameterID(), ranged.convertFrom0to1 (ranged.getValue())));
+        }
+
+        return ports.joinIntoString (" ,\n\t\t");
+    }
+
+    struct FactoryPresetValues
+    {
+        juce::String state, ports;
+    };
+
+    /** A factory preset's settings applied to the defaults as the command
+        line applies them, each value read in its parameter's own unit by the
+        plug-in's text reader: the plug-in's saved state and the control
+        ports' values. The program index is left out of the state, so loading
+        the preset changes the values of the program that is current and not
+        which one is. */
+    FactoryPresetValues factoryPresetValues (const FactoryPresets::Preset& preset)
     {
         OstrelEqAudioProcessor processor;
 
@@ -86,43 +106,7 @@ namespace
 
         blob.reset();
         juce::AudioProcessor::copyXmlToBinary (*xml, blob);
-        return Lv2Preset::stateProperty (pluginUri, blob);
-    }
-
-    /** The helper writes a whole number bare ("lv2:maximum 2500"), which
-        Turtle reads as an integer; the parameters are floats, and lilv
-        tells a host that asks (lilv_node_is_float) that such a value is
-        not one. Each becomes a decimal ("2500.0"). */
-    std::string wholeNumbersAsDecimals (const std::string& ttl)
-    {
-        static const std::regex bareWholeNumber ("(\\t(lv2:default|lv2:minimum|lv2:maximum|rdf:value) -?[0-9]+)(?=[\\s;])");
-        return std::regex_replace (ttl, bareWholeNumber, "$1.0");
-    }
-
-    /** The helper declares every parameter a float, a switch too (with the
-        toggle and enumeration properties). LV2 hosts draw a check box, and
-        automate in steps, only for a boolean property (rdfs:range atom:Bool):
-        jalv and Ardour take the toggle from the type alone. The wrapper reads
-        a boolean a host sends as 0 or 1. */
-    juce::String switchesAsBooleans (juce::String ttl)
-    {
-        for (int i = 0; i < ParameterTable::numParameters; ++i)
-        {
-            if (ParameterTable::isKnob (i))
-                continue;
-
-            const auto start = ttl.indexOf ("\nplug:" + juce::String (ParameterTable::entries[i].name) + "\n");
-            const auto end = ttl.indexOf (start, " .\n");
-
-            if (start < 0 || end < 0)
-                throw std::runtime_error (std::string ("no declaration of ") + ParameterTable::entries[i].name);
-
-            ttl = ttl.substring (0, start)
-                + ttl.substring (start, end).replace ("rdfs:range atom:Float", "rdfs:range atom:Bool")
-                + ttl.substring (end);
-        }
-
-        return ttl;
+        return { Lv2Preset::stateProperty (pluginUri, blob), portValues (processor) };
     }
 
     /** The helper declares a plain lv2:Plugin; hosts list and filter plug-ins
@@ -142,14 +126,28 @@ namespace
         return ttl.replace (plain, equaliser);
     }
 
+    /** Each parameter's control port gets its unit, after its symbol (the
+        ports are blank nodes, so the unit goes inside the port's block). */
     void completeDspTtl (const juce::File& file)
     {
-        auto text = classedAsEqualiser (switchesAsBooleans (juce::String (wholeNumbersAsDecimals (file.loadFileAsString().upToFirstOccurrenceOf (unitsMarker, false, false).toStdString()))));
-        text << unitsMarker;
+        auto text = classedAsEqualiser (file.loadFileAsString());
 
         for (int i = 0; i < ParameterTable::numParameters; ++i)
-            if (const auto* unit = lv2Unit (ParameterTable::entries[i].mapping.unit))
-                text << "plug:" << ParameterTable::entries[i].name << " units:unit " << unit << " .\n";
+        {
+            const auto symbolLine = "\t\tlv2:symbol \"" + juce::String (ParameterTable::entries[i].name) + "\" ;\n";
+            const auto at = text.indexOf (symbolLine);
+
+            if (at < 0)
+                throw std::runtime_error (std::string ("no control port for ") + ParameterTable::entries[i].name);
+
+            const auto unit = lv2Unit (ParameterTable::entries[i].mapping.unit);
+            const auto unitLine = juce::String ("\t\tunits:unit ") + (unit != nullptr ? unit : "") + " ;\n";
+            const auto after = at + symbolLine.length();
+
+            // Running again finds the unit in place.
+            if (unit != nullptr && ! text.substring (after).startsWith (unitLine))
+                text = text.substring (0, after) + unitLine + text.substring (after);
+        }
 
         if (! file.replaceWithText (text, false, false, "\n"))
             throw std::runtime_error (("cannot write " + file.getFullPathName()).toStdString());
@@ -166,13 +164,18 @@ namespace
                 blocks.add (block.trimEnd() + "\n");
 
         for (const auto& preset : FactoryPresets::table)
-            blocks.add (presetBlock (pluginUri + ":preset:" + slug (preset.name), preset.name, factoryPresetState (preset)));
+        {
+            const auto values = factoryPresetValues (preset);
+            blocks.add (presetBlock (pluginUri + ":preset:" + slug (preset.name), preset.name, values.state, values.ports));
+        }
 
         OstrelEqAudioProcessor processor;
 
         for (int i = 0; i < processor.getNumPrograms(); ++i)
         {
             const auto label = processor.getProgramName (i);
+            // A program preset only selects the slot: its values are the
+            // slot's, which the plug-in then reports to the host's controls.
             blocks.add (presetBlock (pluginUri + ":preset:" + slug (label), label,
                                      "<" + programKey + "> \"" + juce::String (i) + "\"^^xsd:int ;"));
         }

@@ -14,7 +14,7 @@ as Ogg Vorbis (the package, where it lands, its licence):
 
   wesnoth-1.16-music     The Battle for Wesnoth, orchestral      GPL-2+
   hyperrogue-music       HyperRogue, ambient and electronic      CC-BY-SA-3.0, GPL-2+
-  singularity-music      Endgame: Singularity, electronic        CC-BY-SA
+  singularity-music      Endgame: Singularity, electronic        CC-BY-SA-3.0
   planetblupi-music-ogg  Planet Blupi, light pop and jazz        GPL-3+
 
 Each track is matched to another of the same soundtrack (as an engineer

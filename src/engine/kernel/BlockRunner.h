@@ -169,22 +169,29 @@ namespace KernelPipeline
     /** runBlock with the pipeline for the block's number of switched-in
         sections, one direct call per count (so that the path's entry point
         can flatten them all into its own instruction set). */
-    template <class Path, int... counts>
+    template <class Path, bool glides, int... counts>
     void runForCount (std::integer_sequence<int, counts...>, const SectionAccess& access,
                       float* channel0, float* channel1, int numSamples,
                       float (&allpassLastInput)[2], float (&allpassLastOutput)[2], int64_t& randomSeed) noexcept
     {
         const int count = access.active.count;
-        ((count == counts ? runBlock<Path, typename LayoutFor<Path, counts>::Type> (
+        ((count == counts ? runBlock<Path, typename LayoutFor<Path, counts, glides>::Type> (
                                 access, channel0, channel1, numSamples, allpassLastInput, allpassLastOutput, randomSeed)
                           : void()), ...);
     }
 
+    /** The block with fixed coefficients, or with coefficients that move
+        every sample when the access carries a ramp (a separate pipeline, so
+        the steady block pays nothing for gliding). */
     template <class Path>
     void runPath (const SectionAccess& access, float* channel0, float* channel1, int numSamples,
                   float (&allpassLastInput)[2], float (&allpassLastOutput)[2], int64_t& randomSeed) noexcept
     {
-        runForCount<Path> (std::make_integer_sequence<int, numSections + 1>(), access, channel0, channel1,
-                           numSamples, allpassLastInput, allpassLastOutput, randomSeed);
+        if (access.ramp != nullptr)
+            runForCount<Path, true> (std::make_integer_sequence<int, numSections + 1>(), access, channel0, channel1,
+                                     numSamples, allpassLastInput, allpassLastOutput, randomSeed);
+        else
+            runForCount<Path, false> (std::make_integer_sequence<int, numSections + 1>(), access, channel0, channel1,
+                                      numSamples, allpassLastInput, allpassLastOutput, randomSeed);
     }
 }

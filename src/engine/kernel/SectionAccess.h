@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ChainSettings.h"
+#include "engine/CoefficientRamp.h"
 #include "engine/FilterSection.h"
 
 /*  How every path of the kernel finds the records of the sections that run
@@ -27,10 +28,29 @@ namespace KernelSections
         FilterSection (&sections)[2][numSections];
         const ActiveSections& active;
         bool stereo;
+        CoefficientRamp* ramp = nullptr;   ///< the coefficients' per-sample moves, if they glide
 
+        /** The coefficients a stage starts the block with: the ramp's
+            position while gliding, else the settings'. */
         const BiquadCoefficients& coefficients (int stage, int numStages) const noexcept
         {
-            return stage < numStages ? settings.sections[active.index[stage]] : silentCoefficients;
+            if (stage >= numStages)
+                return silentCoefficients;
+
+            return ramp != nullptr ? ramp->position[active.index[stage]] : settings.sections[active.index[stage]];
+        }
+
+        /** The per-sample move of a stage's coefficients (zero past the chain). */
+        const BiquadCoefficients& coefficientSteps (int stage, int numStages) const noexcept
+        {
+            return stage < numStages && ramp != nullptr ? ramp->step[active.index[stage]] : silentCoefficients;
+        }
+
+        /** Where a gliding stage's coefficients stand after the block. */
+        void storePosition (int stage, const BiquadCoefficients& c) const noexcept
+        {
+            if (ramp != nullptr)
+                ramp->position[active.index[stage]] = c;
         }
 
         const FilterSection& memory (int stage, int numStages, int channel) const noexcept

@@ -31,8 +31,12 @@ namespace KernelPipeline
     /** One register of sections: L::stages consecutive stages of both
         channels, their coefficients and memories. Stages past the chain's
         last are dummies with zero coefficients whose memories are never
-        stored. */
-    template <class L>
+        stored.
+
+        A gliding register (a knob moving, CoefficientRamp) also holds each
+        stage's per-sample coefficient step and adds it to the coefficients
+        before every sample the stage computes. */
+    template <class L, bool glides>
     struct SectionRegister
     {
         using Vector = typename L::Vector;
@@ -41,16 +45,18 @@ namespace KernelPipeline
         Vector b0, b1, b2, a1, a2;
         Vector x1, x2, y1, y2;
         Vector before;   ///< y1 as it was before the last masked step
+        Vector db0, db1, db2, da1, da2;   ///< the coefficients' per-sample steps (gliding only)
 
         /** A register of one coefficient, the same in both channels' lanes. */
         static Vector coefficients (const SectionAccess& access, int firstStage, int numStages,
-                                    double BiquadCoefficients::* field) noexcept
+                                    double BiquadCoefficients::* field, bool steps = false) noexcept
         {
             Pair pieces[L::stages];
 
             for (int s = 0; s < L::stages; ++s)
             {
-                const double c = access.coefficients (firstStage + s, numStages).*field;
+                const double c = (steps ? access.coefficientSteps (firstStage + s, numStages)
+                                        : access.coefficients (firstStage + s, numStages)).*field;
                 pieces[s] = L::PairLanes::pair (c, c);
             }
 
@@ -82,6 +88,15 @@ namespace KernelPipeline
             y1 = memories (access, firstStage, numStages, &FilterSection::y1);
             y2 = memories (access, firstStage, numStages, &FilterSection::y2);
             before = y2;
+
+            if constexpr (glides)
+            {
+                db0 = coefficients (access, firstStage, numStages, &BiquadCoefficients::b0, true);
+                db1 = coefficients (access, firstStage, numStages, &BiquadCoefficients::b1, true);
+                db2 = coefficients (access, firstStage, numStages, &BiquadCoefficients::b2, true);
+                da1 = coefficients (access, firstStage, numStages, &BiquadCoefficients::a1, true);
+                da2 = coefficients (access, firstStage, numStages, &BiquadCoefficients::a2, true);
+            }
         }
 
         void store (const SectionAccess& access, int firstStage, int numStages) const noexcept
@@ -96,6 +111,30 @@ namespace KernelPipeline
                 for (int ch = 0; ch < 2; ++ch)
                     access.storeMemory (firstStage + s, ch, v[0][2 * s + ch], v[1][2 * s + ch],
                                         v[2][2 * s + ch], v[3][2 * s + ch]);
+
+            if constexpr (glides)
+            {
+                // Both lanes of a stage hold the same coefficients: channel 0's.
+                alignas (64) double c[5][2 * L::stages];
+                L::store (c[0], b0);
+                L::store (c[1], b1);
+                L::store (c[2], b2);
+                L::store (c[3], a1);
+                L::store (c[4], a2);
+
+                for (int s = 0; s < L::stages && firstStage + s < numStages; ++s)
+                    access.storePosition (firstStage + s, { c[0][2 * s], c[1][2 * s], c[2][2 * s], c[3][2 * s], c[4][2 * s] });
+            }
+        }
+
+        /** Every stage's coefficients one sample on (gliding only). */
+        void advance() noexcept
+        {
+            b0 = L::add (b0, db0);
+            b1 = L::add (b1, db1);
+            b2 = L::add (b2, db2);
+            a1 = L::add (a1, da1);
+            a2 = L::add (a2, da2);
         }
 
         /** The section step of every lane:
@@ -109,6 +148,9 @@ namespace KernelPipeline
 
         void step (Vector in) noexcept
         {
+            if constexpr (glides)
+                advance();
+
             const Vector y = output (in);
             x2 = x1;
             x1 = in;
@@ -134,6 +176,19 @@ namespace KernelPipeline
                 else
                 {
                     const auto runs = L::maskOf (stageBits);
+
+                    if constexpr (glides)
+                    {
+                        // Only the stages that run move on.
+                        const Vector c0 = b0, c1 = b1, c2 = b2, c3 = a1, c4 = a2;
+                        advance();
+                        b0 = L::select (runs, b0, c0);
+                        b1 = L::select (runs, b1, c1);
+                        b2 = L::select (runs, b2, c2);
+                        a1 = L::select (runs, a1, c3);
+                        a2 = L::select (runs, a2, c4);
+                    }
+
                     const Vector y = output (in);
                     x2 = L::select (runs, x1, x2);
                     x1 = L::select (runs, in, x1);
@@ -152,7 +207,7 @@ namespace KernelPipeline
         waste most of a wide one (one or two stages after full 512-bit
         registers). Pairs (one sample of both channels) come in and go out in
         the Frame lanes. */
-    template <class Frame, class Wide, int numWide, class Tail, int numTail, int numStages>
+    template <class Frame, class Wide, int numWide, class Tail, int numTail, int numStages, bool glides>
     struct SectionPipeline
     {
         static constexpr int skew = Wide::stages == 1 ? 1 : 2;
@@ -161,8 +216,8 @@ namespace KernelPipeline
 
         using Pair = typename Frame::Pair;
 
-        SectionRegister<Wide> wide[numWide];
-        SectionRegister<Tail> tail[numTail > 0 ? numTail : 1];
+        SectionRegister<Wide, glides> wide[numWide];
+        SectionRegister<Tail, glides> tail[numTail > 0 ? numTail : 1];
 
         void load (const SectionAccess& access) noexcept
         {
@@ -296,7 +351,7 @@ namespace KernelPipeline
         one- or two-stage remainder after four-stage registers goes to a
         narrower tail register, which costs a quarter or half of a full one;
         a single section runs in the Frame lanes alone. */
-    template <class Path, int numStages>
+    template <class Path, int numStages, bool glides>
     struct LayoutFor
     {
         using Frame = typename Path::Frame;
@@ -308,18 +363,19 @@ namespace KernelPipeline
                                               ? remainder : 0;
 
         using Type = SectionPipeline<Frame, Wide, (numStages - tailStages + perRegister - 1) / perRegister,
-                                     typename Path::template Tail<tailStages>, (tailStages > 0 ? 1 : 0), numStages>;
+                                     typename Path::template Tail<tailStages>, (tailStages > 0 ? 1 : 0), numStages,
+                                     glides>;
     };
 
-    template <class Path>
-    struct LayoutFor<Path, 1>
+    template <class Path, bool glides>
+    struct LayoutFor<Path, 1, glides>
     {
         using Frame = typename Path::Frame;
-        using Type = SectionPipeline<Frame, Frame, 1, Frame, 0, 1>;
+        using Type = SectionPipeline<Frame, Frame, 1, Frame, 0, 1, glides>;
     };
 
-    template <class Path>
-    struct LayoutFor<Path, 0>
+    template <class Path, bool glides>
+    struct LayoutFor<Path, 0, glides>
     {
         using Type = NoSections<typename Path::Frame>;
     };

@@ -2,6 +2,7 @@
 
 #include "audio/AudioFileReader.h"
 #include "match/MatchFitter.h"
+#include "match/AudioFileSpectrum.h"
 #include "match/SpectrumAnalyser.h"
 #include "plugin/Framework.h"
 #include "plugin/HostedPlugin.h"
@@ -21,8 +22,7 @@ namespace
 {
     using namespace ParameterTable;
 
-    /** A match needs this much sound in each file to say anything about its balance. */
-    constexpr double shortestSoundSeconds = 10.0;
+    constexpr double shortestSoundSeconds = MatchOptions::shortestSoundSeconds;
 
     struct MatchArguments
     {
@@ -98,7 +98,8 @@ namespace
         double firstRate = 0.0;
     };
 
-    /** Reads every file once, block by block, into one spectrum; a progress line on a terminal. */
+    /** Opens every file first, so a bad one fails before any work, then reads
+        each once into one spectrum; a progress line on a terminal. */
     Analysed analyse (const std::vector<juce::File>& files, const char* role)
     {
         Analysed a;
@@ -115,17 +116,18 @@ namespace
 
         for (size_t i = 0; i < files.size(); ++i)
         {
-            auto& reader = *readers[i];
-            SpectrumAnalyser analyser (reader.sampleRate());
-            juce::AudioBuffer<float> block (reader.numChannels(), 65536);
+            // The plug-in's match reads its references the same way.
+            AudioFileSpectrum::Analysed analysed;
 
-            while (const int got = reader.read (block))
+            try
             {
-                analyser.addBlock (block.getArrayOfReadPointers(), reader.numChannels(), got);
-                progress.show (done += got);
+                analysed = AudioFileSpectrum::analyse (files[i].getFullPathName().toStdString(),
+                                                       [&, before = done] (std::int64_t read) { progress.show (done = before + read); });
             }
+            catch (const AudioFileSpectrum::ReadError& e)   { throw Cli::failed (e.what()); }
 
-            const auto s = analyser.result();
+            auto& reader = *readers[i];
+            const auto& s = analysed.spectrum;
             progress.finish();
 
             if (s.soundSeconds < shortestSoundSeconds)
@@ -234,6 +236,11 @@ namespace
             if (AtomicOutput::sameFile (plot, output))
                 throw Cli::usage ("match: the preset and the plot need different names");
         }
+
+        // Every file is opened once before the long work, so a missing or
+        // unreadable reference is named at once, not after the sources' analysis.
+        for (const auto& f : inputs)
+            AudioFileReader probe (f);
 
         // The plug-in is found before the long work, so a missing one fails at once.
         juce::File bundle;

@@ -1,13 +1,17 @@
 #include "commands/ScreenshotCommand.h"
 
+#include "editor/PanelLayout.h"
+
 #include "plugin/Framework.h"
 #include "plugin/HostedPlugin.h"
 #include "plugin/PluginLocator.h"
 #include "response/PngFile.h"
 #include "screen/EditorScreenshot.h"
+#include "screen/VirtualDisplay.h"
 #include "util/AtomicOutput.h"
 #include "util/CliError.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <regex>
@@ -53,6 +57,10 @@ namespace
         if (! common.preset.empty())
             inputs.add (resolve (common.preset));
 
+        // The plug-in opens no larger than the screen it is on: the picture
+        // at the zoom asked for needs a screen with room for it (and the
+        // window's margin, EditorScreenshot).
+        VirtualDisplay::ensureRoomFor ((int) std::ceil (PanelLayout::width * o.zoom) + 40, (int) std::ceil (PanelLayout::height * o.zoom) + 40);
         Framework::start (true);
         writeScreenshot (PluginLocator::locate (common.plugin), setting, png, size, common.force, inputs, (float) o.zoom);
     }

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdio>
+
 /** The Turtle text of LV2 presets, shared by the build's bundle completer
     (the factory presets in the bundle's manifest) and the tool's user
     presets (lumarin match --lv2). */
@@ -33,14 +35,30 @@ namespace Lv2Preset
         return "<" + stateKey (pluginUri) + "> " + turtleString (blob.toBase64Encoding());
     }
 
-    /** One preset: its subject, the plug-in it is for, its label and its state. */
+    /** A control port's value in a preset, written as the framework's LV2
+        helper writes the ports' ranges: nine significant digits, which a
+        host reads back as the very float. */
+    inline juce::String portValue (const juce::String& symbol, float value)
+    {
+        char text[32];
+        std::snprintf (text, sizeof (text), "%.9g", (double) value);
+        const juce::String number (text);
+        return "[ lv2:symbol " + turtleString (symbol) + " ; pset:value "
+               + (number.containsAnyOf (".eEn") ? number : number + ".0") + " ]";
+    }
+
+    /** One preset: its subject, the plug-in it is for, its label, its state
+        and, if given, its control ports' values (portValue, comma-separated):
+        a host restores the state, then sets the ports. */
     inline juce::String presetStatement (const juce::String& subject, const juce::String& pluginUri,
-                                         const juce::String& label, const juce::String& state)
+                                         const juce::String& label, const juce::String& state,
+                                         const juce::String& ports = {})
     {
         return subject + "\n"
                "\ta pset:Preset ;\n"
                "\tlv2:appliesTo <" + pluginUri + "> ;\n"
                "\trdfs:label " + turtleString (label) + " ;\n"
-               "\tstate:state [ " + state + " ] .\n";
+               + (ports.isNotEmpty() ? "\tlv2:port " + ports + " ;\n" : juce::String())
+               + "\tstate:state [ " + state + " ] .\n";
     }
 }

@@ -4,6 +4,7 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -33,7 +34,7 @@ namespace VirtualDisplay
 
         /** Starts Xvfb on display `number`; true once it reports that it
             is ready (on a pipe), false when it cannot have that display. */
-        bool tryServer (int number)
+        bool tryServer (int number, int width, int height)
         {
             int fds[2];
 
@@ -51,7 +52,8 @@ namespace VirtualDisplay
                 dup2 (devNull, STDERR_FILENO);
                 const auto display = ":" + std::to_string (number);
                 const auto fd = std::to_string (fds[1]);
-                execlp ("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+                const auto screen = std::to_string (width) + "x" + std::to_string (height) + "x24";
+                execlp ("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
                         "-nolisten", "tcp", (char*) nullptr);
                 _exit (127);
             }
@@ -91,13 +93,13 @@ namespace VirtualDisplay
         /** Starts Xvfb on a free display. The numbers start high: with no
             DISPLAY the framework falls back to :0, and a display of ours
             there would vanish under other processes when we stop it. */
-        std::string startServer()
+        std::string startServer (int width, int height)
         {
             for (int attempt = 0; attempt < 32; ++attempt)
             {
                 const int number = 100 + (int) ((getpid() + 37 * attempt) % 800);
 
-                if (tryServer (number))
+                if (tryServer (number, width, height))
                     return ":" + std::to_string (number);
             }
 
@@ -108,15 +110,30 @@ namespace VirtualDisplay
 
     void ensure()
     {
+        ensureRoomFor (0, 0);
+    }
+
+    void ensureRoomFor (int width, int height)
+    {
         if (connection != nullptr)
             return;
 
         if (std::getenv ("DISPLAY") != nullptr)
             connection = XOpenDisplay (nullptr);
 
+        // The plug-in opens no larger than its screen: a window that needs
+        // more room gets a virtual display of its own.
+        if (connection != nullptr
+             && (DisplayWidth (connection, DefaultScreen (connection)) < width
+                  || DisplayHeight (connection, DefaultScreen (connection)) < height))
+        {
+            XCloseDisplay (connection);
+            connection = nullptr;
+        }
+
         if (connection == nullptr)
         {
-            const auto name = startServer();
+            const auto name = startServer (std::max (width, 1280), std::max (height, 1024));
             setenv ("DISPLAY", name.c_str(), 1);
             connection = XOpenDisplay (nullptr);
 

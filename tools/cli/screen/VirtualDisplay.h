@@ -12,6 +12,11 @@ namespace VirtualDisplay
         a failure when there is no display and Xvfb cannot start. */
     void ensure();
 
+    /** The same, with a screen of at least this many pixels each way: the
+        one in $DISPLAY when it is that large, else a virtual one of that
+        size. */
+    void ensureRoomFor (int width, int height);
+
     /** Stops the Xvfb this process started, if any. */
     void shutdown();
 

@@ -1,17 +1,22 @@
 // Changes that would click: a switch (a section's, the pass filters', Bypass)
-// or a knob fades from the old chain's output to the new one's, the host's bypass
-// fades to the dry input and back, the head gain glides. Each is checked bit
-// for bit against the plain reference chain run as the fade defines it, and
-// after the fade against the new chain run alone.
+// or a knob's jump fades from the old chain's output to the new one's, the
+// host's bypass fades to the dry input and back, the input gain glides. (A
+// knob's smaller moves glide: CoefficientGlideTests, KnobSweepTests.) Each
+// is checked bit for bit against the plain reference chain run as the fade
+// defines it, and after the fade against the new chain run alone. The
+// equaliser runs as a host's glue drives it: values written, the update
+// designing them, blocks through Equaliser::process.
 
 #include <engine/ChainState.h>
+#include <engine/CoefficientUpdater.h>
+#include <engine/Equaliser.h>
 #include <engine/FadeRamp.h>
 #include <engine/GainGlide.h>
-#include <processor/OstrelEqAudioProcessor.h>
 #include <engine/ReferenceChain.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -21,12 +26,32 @@ namespace
 {
     constexpr double rate = 48000.0;
     constexpr int preparedBlock = 512;
-    constexpr juce::int64 seed = 0x5eed;
+    constexpr std::int64_t seed = 0x5eed;
+
+    /** One or two channels of a block. */
+    struct Buffer
+    {
+        Buffer (int numChannels, int numSamples)
+            : channels (numChannels), samples (numSamples), data ((size_t) numChannels, std::vector<float> ((size_t) numSamples))
+        {
+        }
+
+        int getNumChannels() const noexcept                  { return channels; }
+        int getNumSamples() const noexcept                   { return samples; }
+        float getSample (int c, int i) const noexcept        { return data[(size_t) c][(size_t) i]; }
+        void setSample (int c, int i, float v) noexcept      { data[(size_t) c][(size_t) i] = v; }
+        const float* getReadPointer (int c, int i = 0) const { return data[(size_t) c].data() + i; }
+        float* getWritePointer (int c)                       { return data[(size_t) c].data(); }
+        float* right()                                       { return channels > 1 ? getWritePointer (1) : nullptr; }
+
+        int channels, samples;
+        std::vector<std::vector<float>> data;
+    };
 
     /** A 1 kHz sine at -12 dBFS with a little of 97 Hz, from sample `offset` on. */
-    juce::AudioBuffer<float> sine (int channels, int samples, int offset)
+    Buffer sine (int channels, int samples, int offset)
     {
-        juce::AudioBuffer<float> buffer (channels, samples);
+        Buffer buffer (channels, samples);
 
         for (int c = 0; c < channels; ++c)
             for (int i = 0; i < samples; ++i)
@@ -44,17 +69,13 @@ namespace
     {
         Chain() { ChainState::seed = ::seed; }
 
-        void run (juce::AudioBuffer<float>& buffer, const ChainSettings& settings, int numSamples,
-                  const float* inputGains = nullptr)
+        void run (Buffer& buffer, const ChainSettings& settings, int numSamples, const float* inputGains = nullptr)
         {
-            const juce::ScopedNoDenormals sameModeAsTheCallback;
-            processBlockReference (buffer.getWritePointer (0),
-                                   buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr,
-                                   numSamples, settings, inputGains, *this);
+            processBlockReference (buffer.getWritePointer (0), buffer.right(), numSamples, settings, inputGains, *this);
         }
     };
 
-    ::testing::AssertionResult sameSamples (const juce::AudioBuffer<float>& expected, const juce::AudioBuffer<float>& actual)
+    ::testing::AssertionResult sameSamples (const Buffer& expected, const Buffer& actual)
     {
         for (int c = 0; c < expected.getNumChannels(); ++c)
             for (int i = 0; i < expected.getNumSamples(); ++i)
@@ -76,29 +97,69 @@ namespace
         return step;
     }
 
-    /** A processor at 48 kHz with a +12 dB bell at 1 kHz in the mid section. */
+    /** The parameter values as the plug-in holds them (its parameters keep
+        single-precision values). */
+    struct Store
+    {
+        double values[ParameterTable::numParameters];
+
+        Store()
+        {
+            for (int i = 0; i < ParameterTable::numParameters; ++i)
+                values[i] = ParameterTable::entries[i].defaultValue;
+        }
+
+        double get (int index) const noexcept { return values[index]; }
+    };
+
+    /** The equaliser with its coefficient update, driven as a host's glue
+        drives it: a written value is designed at once, the next block takes
+        it. */
+    struct Rig
+    {
+        Rig()
+        {
+            updater.setSampleRate ((float) rate);
+            updater.update (store);
+            equaliser.prepare (rate, preparedBlock);
+            equaliser.setSeed (seed);
+        }
+
+        void setParameter (int index, float value)
+        {
+            store.values[index] = (double) value;
+            updater.noteChanged (1u << index);
+            updater.update (store);
+        }
+
+        void setParameterByName (const char* name, float value)   { setParameter (ParameterTable::indexOf (name), value); }
+
+        ChainSettings getLatestSettings()   { return updater.latest (store); }
+
+        /** One block in place; a host's bypass that faded out leaves it as it came. */
+        void process (Buffer& buffer, bool hostBypass = false)
+        {
+            equaliser.process (buffer.getWritePointer (0), buffer.right(), buffer.getNumSamples(), hostBypass);
+        }
+
+        Store store;
+        CoefficientUpdater updater;
+        Equaliser equaliser { updater };
+    };
+
+    /** An equaliser at 48 kHz with a +12 dB bell at 1 kHz in the mid section. */
     struct ClickFreeTest  : ::testing::Test
     {
         ClickFreeTest()
         {
-            processor.setRandomSeed (seed);
-            processor.prepareToPlay (rate, preparedBlock);
             processor.setParameterByName ("MidGain", 1.0f);
             processor.setParameterByName ("MidFreq", (1000.0f - 330.0f) / 2170.0f);
             ramp.prepare (rate);
         }
 
-        void process (juce::AudioBuffer<float>& buffer, bool hostBypass = false)
-        {
-            juce::MidiBuffer midi;
+        void process (Buffer& buffer, bool hostBypass = false)   { processor.process (buffer, hostBypass); }
 
-            if (hostBypass)
-                processor.processBlockBypassed (buffer, midi);
-            else
-                processor.processBlock (buffer, midi);
-        }
-
-        OstrelEqAudioProcessor processor;
+        Rig processor;
         FadeRamp ramp;
         int sample = 0;   // where the next block starts
     };
@@ -136,7 +197,7 @@ TEST_F (ClickFreeTest, ASwitchOrAKnobFadesFromTheOldChainToTheNewOneAndThenIsThe
         { "MF_In", 1.0f, 0.0f },      // and out
         { "Bypass", 0.0f, 1.0f },
         { "LPHP_In", 0.0f, 1.0f },    // high-pass and low-pass in at once
-        { "MidGain", 0.75f, 1.0f },   // a knob: +6 dB to +12 dB
+        { "MidGain", 0.75f, 1.0f },   // a knob's jump: +6 dB to +12 dB
         { "MidFreq", 0.1f, 0.5f },    // 547 Hz to 1415 Hz
     };
 
@@ -145,11 +206,9 @@ TEST_F (ClickFreeTest, ASwitchOrAKnobFadesFromTheOldChainToTheNewOneAndThenIsThe
         for (const int channels : { 1, 2 })
             for (const auto& change : changes)
             {
-                SCOPED_TRACE (testing::Message() << change.name << " " << change.before << " -> " << change.after
+                SCOPED_TRACE (::testing::Message() << change.name << " " << change.before << " -> " << change.after
                                                  << ", blocks of " << blockSize << ", " << channels << " channel(s)");
-                OstrelEqAudioProcessor p;
-                p.setRandomSeed (seed);
-                p.prepareToPlay (rate, preparedBlock);
+                Rig p;
                 p.setParameterByName ("MidGain", 1.0f);
                 p.setParameterByName ("MidFreq", (1000.0f - 330.0f) / 2170.0f);
                 p.setParameterByName (change.name, change.before);
@@ -157,14 +216,13 @@ TEST_F (ClickFreeTest, ASwitchOrAKnobFadesFromTheOldChainToTheNewOneAndThenIsThe
 
                 Chain oldChain;
                 int start = 0;
-                juce::MidiBuffer midi;
                 std::vector<float> before0, fading, after0;   // channel 0 before, during and after the fade
 
                 for (int block = 0; block < 3; ++block, start += blockSize)
                 {
                     auto buffer = sine (channels, blockSize, start);
                     auto expected = buffer;
-                    p.processBlock (buffer, midi);
+                    p.process (buffer);
                     oldChain.run (expected, before, blockSize);
                     ASSERT_TRUE (sameSamples (expected, buffer)) << "steady block " << block;
                     before0.insert (before0.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
@@ -180,12 +238,12 @@ TEST_F (ClickFreeTest, ASwitchOrAKnobFadesFromTheOldChainToTheNewOneAndThenIsThe
                 {
                     auto buffer = sine (channels, blockSize, start);
                     auto oldOutput = buffer, expected = buffer;
-                    p.processBlock (buffer, midi);
+                    p.process (buffer);
                     oldChain.run (oldOutput, before, blockSize);
                     newChain.run (expected, after, blockSize);
 
                     // Both chains saw the same input and draws; the fade mixes them.
-                    const int mixed = juce::jlimit (0, blockSize, fade - done);
+                    const int mixed = std::clamp (fade - done, 0, blockSize);
 
                     for (int c = 0; c < channels; ++c)
                         ramp.mix (oldOutput.getReadPointer (c), expected.getReadPointer (c), expected.getWritePointer (c),
@@ -213,7 +271,6 @@ TEST_F (ClickFreeTest, ASwitchTurnedBackDuringItsFadeTurnsTheFadeRoundAndEndsOnT
     processor.setParameterByName ("MF_In", 1.0f);
     const auto in = processor.getLatestSettings();
     Chain untouched;
-    juce::MidiBuffer midi;
 
     for (int block = 0; block < 4; ++block, sample += blockSize)
     {
@@ -247,7 +304,7 @@ TEST_F (ClickFreeTest, ASwitchTurnedBackDuringItsFadeTurnsTheFadeRoundAndEndsOnT
         untouched.run (turned ? toChain : fromChain, in, blockSize);
         switched.run (turned ? fromChain : toChain, out, blockSize);
 
-        const int mixed = juce::jlimit (0, blockSize, fade - step);
+        const int mixed = std::clamp (fade - step, 0, blockSize);
 
         for (int c = 0; c < 2; ++c)
             ramp.mix (fromChain.getReadPointer (c), toChain.getReadPointer (c), toChain.getWritePointer (c), mixed, step);
@@ -262,7 +319,6 @@ TEST_F (ClickFreeTest, ASwitchTurnedBackDuringItsFadeTurnsTheFadeRoundAndEndsOnT
 TEST_F (ClickFreeTest, AnotherChangeDuringAFadeWaitsForItThenFadesOn)
 {
     constexpr int blockSize = 128;
-    juce::MidiBuffer midi;
     const int fade = ramp.length();
     processor.setParameterByName ("MF_In", 0.0f);
     processor.setParameterByName ("HMF_In", 0.0f);
@@ -309,7 +365,7 @@ TEST_F (ClickFreeTest, AnotherChangeDuringAFadeWaitsForItThenFadesOn)
             b.run (toChain, both, blockSize);
         }
 
-        const int mixed = juce::jlimit (0, blockSize, fade - step);
+        const int mixed = std::clamp (fade - step, 0, blockSize);
 
         for (int ch = 0; ch < 2; ++ch)
             ramp.mix (fromChain.getReadPointer (ch), toChain.getReadPointer (ch), toChain.getWritePointer (ch), mixed, step);
@@ -327,21 +383,19 @@ TEST_F (ClickFreeTest, ANonFiniteInputDuringAFadeLeavesTheNextBlockFinite)
 
     for (const float poison : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
     {
-        OstrelEqAudioProcessor p;
-        p.prepareToPlay (rate, preparedBlock);
-        juce::MidiBuffer midi;
-        auto warm = sine (2, blockSize, 0);
-        p.processBlock (warm, midi);
+        Rig p;
+            auto warm = sine (2, blockSize, 0);
+        p.process (warm);
 
         // A fade of 480 samples starts; the bad sample comes in its first block.
         p.setParameterByName ("MF_In", 0.0f);
         auto bad = sine (2, blockSize, blockSize);
         bad.setSample (0, 5, poison);
         bad.setSample (1, 9, -poison);
-        p.processBlock (bad, midi);
+        p.process (bad);
 
         auto next = sine (2, blockSize, 2 * blockSize);
-        p.processBlock (next, midi);
+        p.process (next);
 
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < blockSize; ++i)
@@ -371,7 +425,7 @@ TEST_F (ClickFreeTest, TheHostBypassFadesToTheDryInputThenPassesItAndFadesBack)
                 auto expected = buffer;
                 process (buffer, bypassed);
 
-                const int mixed = juce::jlimit (0, blockSize, fade - step);
+                const int mixed = std::clamp (fade - step, 0, blockSize);
 
                 // Fading out, the chain runs only while it is heard; once
                 // faded out, not at all.
@@ -397,7 +451,7 @@ TEST_F (ClickFreeTest, TheHostBypassFadesToTheDryInputThenPassesItAndFadesBack)
     }
 }
 
-TEST_F (ClickFreeTest, TheHeadGainGlidesSampleBySampleAndRestartsFromWhereItStands)
+TEST_F (ClickFreeTest, TheInputGainGlidesSampleBySampleAndRestartsFromWhereItStands)
 {
     constexpr int blockSize = 64;
     processor.setParameterByName ("MF_In", 1.0f);
