@@ -190,12 +190,17 @@ void MatchSession::drainQueue()
     if (analyser == nullptr || ! learning.load())
         return;
 
-    for (;;)
+    // At most one queue's worth per call: a producer faster than the
+    // analysis (a host rendering offline) must not keep this thread here for
+    // good, away from a fit the user asked for.
+    for (int taken = 0; taken < fifo.capacity();)
     {
         const int got = fifo.pop (drainLeft.data(), drainRight.data(), drainFrames);
 
         if (got == 0)
             break;
+
+        taken += got;
 
         const float* channels[] = { drainLeft.data(), drainRight.data() };
         analyser->addBlock (channels, 2, got);
