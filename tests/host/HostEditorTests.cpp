@@ -114,6 +114,20 @@ namespace
 
         return true;
     }
+
+    /** The host's window shows black (and the framework's logo) until the
+        plug-in has painted: the panel covers nearly all of it with its
+        artwork. */
+    bool mostlyDrawn (const juce::Image& image)
+    {
+        int lit = 0, all = 0;
+
+        for (int y = 0; y < image.getHeight(); y += 4)
+            for (int x = 0; x < image.getWidth(); x += 4, ++all)
+                lit += image.getPixelAt (x, y).getBrightness() > 0.05f ? 1 : 0;
+
+        return all > 0 && lit > all / 2;
+    }
 }
 
 TEST_F (HostFixture, AtAHostsContentScaleThePanelIsDrawnForTheScreensPixels)
@@ -148,7 +162,7 @@ TEST_F (HostFixture, AtAHostsContentScaleThePanelIsDrawnForTheScreensPixels)
             {
                 const auto previous = shot;
                 shot = Screenshot::captureScreen().getClippedImage (editor->getScreenBounds());
-                return Screenshot::distinctColours (shot) > 80 && previous.isValid()
+                return Screenshot::distinctColours (shot) > 80 && mostlyDrawn (shot) && previous.isValid()
                     && previous.getBounds() == shot.getBounds() && sameImage (previous, shot);
             }));
 
