@@ -9,7 +9,7 @@
 -- Ardour writes into it), SESSION_NAME, VALUES (the release's
 -- <FORMAT>.values), STATE_LUA (lumarin-state.lua), RELEASE (for messages),
 -- PROPERTY_LANES ("dropped": an LV2 session of a release whose parameters
--- were properties, opened as it is; see part 2).
+-- were properties, opened as it is; see the automation lanes' check below).
 --
 -- Prints "ok ...", "FAIL ..." lines and, at the end, "passed" or "failed".
 
@@ -92,10 +92,10 @@ end
 -- ("property-urn:qorv:lumarin:<Name>" in the session file); from 1.4.0 on
 -- the LV2 parameters are control ports, whose lanes Ardour keys by port
 -- index and to which it does not map those: opened as it is, such a session
--- keeps its values (part 1) and Ardour drops its lanes, the documented
--- version step (PROPERTY_LANES=dropped checks that and skips part 3). With
--- its lanes moved onto the ports (tools/lv2/move-property-automation.sh) it
--- passes every part.
+-- keeps its values (the first check) and Ardour drops its lanes, the
+-- documented version step (PROPERTY_LANES=dropped checks that and skips the
+-- playback check). With its lanes moved onto the ports
+-- (tools/lv2/move-property-automation.sh) it passes every check.
 for _, line in ipairs (recorded.automation) do
   local param, state, events = line:match ("^(%S+) (%S+) ?(.*)$")
   local c = controls[L.key (param)]

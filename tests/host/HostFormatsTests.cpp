@@ -409,8 +409,8 @@ TEST (Lv2Bundle, DeclaresEveryParameterUnderItsNameTheMakersAddressesAndAnEquali
 {
     const juce::File bundle (LUMARIN_LV2_BUNDLE);
 
-    // The LV2 specification's own bundles follow, as in any host: they name
-    // the plug-in classes.
+    // Debian's LV2 core bundle follows, as in any host: it names the
+    // plug-in classes.
     juce::ChildProcess lv2info;
     ASSERT_TRUE (lv2info.start (juce::StringArray { "env", "LV2_PATH=" + bundle.getParentDirectory().getFullPathName() + ":/usr/lib/lv2",
                                                      "lv2info", "urn:qorv:lumarin" }))
