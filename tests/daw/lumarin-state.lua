@@ -148,14 +148,14 @@ function M.in_control_range (c, v)
   return d.lower + v * (d.upper - d.lower)
 end
 
--- Waits for a condition, polling every 20 ms, up to a deadline in seconds;
--- true when it came.
+-- Waits for a condition up to a deadline in seconds of wall-clock time (a
+-- busy machine stretches the looks, not the deadline); true when it came.
+-- Ardour's Lua has no event to wait on, so it looks again every 20 ms.
 function M.wait_for (seconds, condition)
-  local waited = 0
+  local deadline = os.time () + seconds
   while not condition () do
-    if waited >= seconds * 1000 then return false end
+    if os.time () > deadline then return condition () end
     ARDOUR.LuaAPI.usleep (20000)
-    waited = waited + 20
   end
   return true
 end
