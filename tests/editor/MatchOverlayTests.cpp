@@ -42,19 +42,7 @@ namespace
         /** A reference with less low end than the material the tests play. */
         juce::File reference()
         {
-            auto audio = MatchFeeding::material (12.0, rate, 0.2f, 2);
-
-            for (int c = 0; c < 2; ++c)
-            {
-                float slow = 0.0f;
-                auto* x = audio.getWritePointer (c);
-
-                for (int i = 0; i < audio.getNumSamples(); ++i)
-                {
-                    slow += 0.01f * (x[i] - slow);
-                    x[i] -= 0.7f * slow;
-                }
-            }
+            const auto audio = MatchFeeding::darkerReference (rate);
 
             const auto f = folder.getChildFile ("mastered reference.wav");
             f.deleteFile();

@@ -68,4 +68,25 @@ namespace MatchFeeding
         return TestSupport::waitFor ("the match to take the queued audio",
                                      [&] { return caughtUp (processor); });
     }
+
+    /** The material with less low end: a reference the tests match to. */
+    inline juce::AudioBuffer<float> darkerReference (double rate)
+    {
+        auto audio = material (12.0, rate, 0.2f, 2);
+
+        for (int c = 0; c < 2; ++c)
+        {
+            float slow = 0.0f;
+            auto* x = audio.getWritePointer (c);
+
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+            {
+                slow += 0.01f * (x[i] - slow);
+                x[i] -= 0.7f * slow;
+            }
+        }
+
+        return audio;
+    }
 }
+
