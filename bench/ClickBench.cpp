@@ -389,15 +389,7 @@ namespace
 
         ParameterValues valuesAt (double u) const
         {
-            ParameterValues v;
-
-            for (int i = 0; i < numParameters; ++i)
-                v[i] = entries[i].kind == Kind::onOff ? 0.0 : (double) (float) entries[i].defaultValue;
-
-            v[inputGain] = 0.5;
-
-            for (const auto& [index, value] : fixed)
-                v[index] = (double) (float) value;
+            auto v = SweepResidual::heldValues (fixed);
 
             v[knob] = (double) (float) (from + (to - from) * u);
             return v;

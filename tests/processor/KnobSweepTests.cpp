@@ -38,15 +38,7 @@ namespace
             position u (0..1) of the sweep. */
         ParameterValues valuesAt (double u) const
         {
-            ParameterValues v;
-
-            for (int i = 0; i < numParameters; ++i)
-                v[i] = entries[i].kind == Kind::onOff ? 0.0 : (double) (float) entries[i].defaultValue;
-
-            v[inputGain] = 0.5;
-
-            for (const auto& [index, value] : fixed)
-                v[index] = (double) (float) value;
+            auto v = SweepResidual::heldValues (fixed);
 
             v[knob] = (double) (float) u;
             return v;

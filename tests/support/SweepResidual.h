@@ -1,5 +1,6 @@
 #pragma once
 
+#include <dsp/ParameterTable.h>
 #include <engine/CoefficientDesign.h>
 #include <engine/ReferenceChain.h>
 
@@ -25,6 +26,26 @@
     before the span and end at least 0.35 s after it. */
 namespace SweepResidual
 {
+    /** The values around a swept knob, as the 32-bit values a host sends:
+        switches off, knobs at their defaults, the input gain at 0 dB, then
+        the switches and knobs a sweep holds. */
+    template <typename IndexValuePairs>
+    ParameterValues heldValues (const IndexValuePairs& fixed)
+    {
+        using namespace ParameterTable;
+        ParameterValues v;
+
+        for (int i = 0; i < numParameters; ++i)
+            v[i] = entries[i].kind == Kind::onOff ? 0.0 : (double) (float) entries[i].defaultValue;
+
+        v[inputGain] = 0.5;
+
+        for (const auto& [index, value] : fixed)
+            v[index] = (double) (float) value;
+
+        return v;
+    }
+
     /** In-place radix-2 FFT (the inverse without the 1/n). */
     inline void fft (std::vector<std::complex<double>>& a, bool inverse)
     {
