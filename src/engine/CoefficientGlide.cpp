@@ -106,6 +106,9 @@ void CoefficientGlide::moveLag (int numSamples) noexcept
 {
     for (int s = 0; s < numSections; ++s)
     {
+        if (lag[s] == targets[s])
+            continue;
+
         // A share of the rest of the way, never past the target; landing,
         // the same speed the whole way, onto the target at the line's end.
         const int over = landing ? landingLeft : std::max (numSamples, sectionTimes[s]);
@@ -115,14 +118,14 @@ void CoefficientGlide::moveLag (int numSamples) noexcept
 
 void CoefficientGlide::aimAt (std::int64_t t, int n) noexcept
 {
-    const double d = (double) n;
+    const double perSample = 1.0 / (double) n;
 
     for (int s = 0; s < numSections; ++s)
     {
         const auto to = path.averageAt (s, t);
         const auto& from = ramp.position[s];
-        ramp.step[s] = { (to.b0 - from.b0) / d, (to.b1 - from.b1) / d, (to.b2 - from.b2) / d,
-                         (to.a1 - from.a1) / d, (to.a2 - from.a2) / d };
+        ramp.step[s] = { (to.b0 - from.b0) * perSample, (to.b1 - from.b1) * perSample, (to.b2 - from.b2) * perSample,
+                         (to.a1 - from.a1) * perSample, (to.a2 - from.a2) * perSample };
     }
 }
 

@@ -22,8 +22,10 @@
 
     Corners closer together than a sixteenth of the window are not kept
     apart: the piece from the last kept corner runs straight to the newest
-    point, which bounds the corners a window holds. Plain arithmetic on a
-    fixed array, for the audio thread.
+    point, which bounds the corners a window holds. A section whose path has
+    stood still for the whole window averages to where it stands, exactly
+    and without the sum (a knob moves one or two sections of eight). Plain
+    arithmetic on a fixed array, for the audio thread.
 */
 class CoefficientPathAverage
 {
@@ -34,9 +36,10 @@ public:
         window = std::max (1, samples);
         first = 0;
         count = 1;
-        corners[0].time = 0;
-        std::copy (std::begin (points), std::end (points), corners[0].points);
-        newest = corners[0];
+        point (0).time = 0;
+        std::copy (std::begin (points), std::end (points), point (0).at);
+        point (1) = point (0);
+        std::fill (std::begin (stillSince), std::end (stillSince), 0);
     }
 
     /** The path goes on in a straight line from the newest point to
@@ -44,47 +47,58 @@ public:
         time on. */
     void extendTo (std::int64_t time, const BiquadCoefficients (&points)[numSections]) noexcept
     {
+        auto* newest = &point (count);
+
         // Corners no window from here on reaches (but the one at or before
         // the earliest window's start).
-        while (count > 1 && corner (1).time <= newest.time - window)
+        while (count > 1 && point (1).time <= newest->time - window)
         {
             first = (first + 1) % capacity;
             --count;
         }
 
-        // The newest point becomes a corner if it is far enough on (and
-        // there is room: a window holds about minimumCornersApart of them).
-        if (newest.time - corner (count - 1).time >= std::max (1, window / minimumCornersApart) && count < capacity)
-            corner (count++) = newest;
+        // The newest point becomes a corner if it is far enough on (there
+        // is room: a window holds about minimumCornersApart of them);
+        // otherwise the new one takes its place.
+        if (newest->time - point (count - 1).time >= std::max (1, window / minimumCornersApart) && count + 1 < capacity)
+            newest = &point (++count);
 
-        newest.time = time;
-        std::copy (std::begin (points), std::end (points), newest.points);
+        newest->time = time;
+        std::copy (std::begin (points), std::end (points), newest->at);
+
+        // A section that moves on the last piece stands still from its end
+        // at the earliest (the pieces before it are as they were).
+        for (int s = 0; s < numSections; ++s)
+            if (points[s] != point (count - 1).at[s])
+                stillSince[s] = time;
     }
 
     /** Section s's average over (t − window, t], for t up to the newest point. */
     BiquadCoefficients averageAt (int s, std::int64_t t) const noexcept
     {
         const std::int64_t from = t - window;
-        Sum sum;
+
+        if (from >= stillSince[s])
+            return point (count).at[s];
+
+        BiquadCoefficients sum;
 
         // Before the path began it stood at its first point.
-        const auto& start = corner (0);
-
-        if (from < start.time)
-            sum.add (start.points[s], start.points[s], (double) (std::min (start.time, t) - from));
+        if (from < point (0).time)
+            add (sum, point (0).at[s], point (0).at[s], (double) (std::min (point (0).time, t) - from));
 
         for (int i = 0; i < count; ++i)
         {
-            const auto& a = corner (i);
-            const auto& b = i + 1 < count ? corner (i + 1) : newest;
+            const auto& a = point (i);
+            const auto& b = point (i + 1);
             const std::int64_t lo = std::max (a.time, from), hi = std::min (b.time, t);
 
             if (hi > lo)
-                sum.add (pointAt (a, b, s, lo), pointAt (a, b, s, hi), (double) (hi - lo));
+                add (sum, at (a, b, s, lo), at (a, b, s, hi), (double) (hi - lo));
         }
 
-        const double w = (double) window;
-        return { sum.c.b0 / w, sum.c.b1 / w, sum.c.b2 / w, sum.c.a1 / w, sum.c.a2 / w };
+        const double w = 1.0 / (double) window;
+        return { sum.b0 * w, sum.b1 * w, sum.b2 * w, sum.a1 * w, sum.a2 * w };
     }
 
     int length() const noexcept   { return window; }
@@ -96,45 +110,44 @@ private:
     struct Point
     {
         std::int64_t time = 0;
-        BiquadCoefficients points[numSections];
+        BiquadCoefficients at[numSections];
     };
 
-    /** The area under a straight piece: its length times its middle. */
-    struct Sum
+    /** The area under a straight piece, its length times its middle, added
+        to `sum`. */
+    static void add (BiquadCoefficients& sum, const BiquadCoefficients& x, const BiquadCoefficients& y, double length) noexcept
     {
-        BiquadCoefficients c;
-
-        void add (const BiquadCoefficients& x, const BiquadCoefficients& y, double length) noexcept
-        {
-            c.b0 += 0.5 * (x.b0 + y.b0) * length;
-            c.b1 += 0.5 * (x.b1 + y.b1) * length;
-            c.b2 += 0.5 * (x.b2 + y.b2) * length;
-            c.a1 += 0.5 * (x.a1 + y.a1) * length;
-            c.a2 += 0.5 * (x.a2 + y.a2) * length;
-        }
-    };
+        const double half = 0.5 * length;
+        sum.b0 += (x.b0 + y.b0) * half;
+        sum.b1 += (x.b1 + y.b1) * half;
+        sum.b2 += (x.b2 + y.b2) * half;
+        sum.a1 += (x.a1 + y.a1) * half;
+        sum.a2 += (x.a2 + y.a2) * half;
+    }
 
     /** Section s on the piece from a to b, at time t within it. */
-    static BiquadCoefficients pointAt (const Point& a, const Point& b, int s, std::int64_t t) noexcept
+    static BiquadCoefficients at (const Point& a, const Point& b, int s, std::int64_t t) noexcept
     {
         if (t == a.time)
-            return a.points[s];
+            return a.at[s];
 
         if (t == b.time)
-            return b.points[s];
+            return b.at[s];
 
         const double u = (double) (t - a.time) / (double) (b.time - a.time);
-        const auto& x = a.points[s];
-        const auto& y = b.points[s];
+        const auto& x = a.at[s];
+        const auto& y = b.at[s];
         return { x.b0 + (y.b0 - x.b0) * u, x.b1 + (y.b1 - x.b1) * u, x.b2 + (y.b2 - x.b2) * u,
                  x.a1 + (y.a1 - x.a1) * u, x.a2 + (y.a2 - x.a2) * u };
     }
 
-    Point& corner (int i) noexcept               { return corners[(first + i) % capacity]; }
-    const Point& corner (int i) const noexcept   { return corners[(first + i) % capacity]; }
+    // The corners, oldest first, then the newest point: `count` corners
+    // from `first` on, the newest in the slot after them.
+    Point& point (int i) noexcept               { return points[(first + i) % capacity]; }
+    const Point& point (int i) const noexcept   { return points[(first + i) % capacity]; }
 
-    Point corners[capacity];
-    Point newest;
+    Point points[capacity];
     int first = 0, count = 1;
     int window = 1;
+    std::int64_t stillSince[numSections] {};   // each section's path stands still from here on
 };

@@ -1,8 +1,8 @@
 // The glide's curve is the lag's path averaged over a sliding window
 // (CoefficientPathAverage). Checked against the average worked out sample by
 // sample over the whole path: blocks of every size, corners dropped as the
-// window passes them, and many tiny blocks along a straight stretch, whose
-// corners are not all kept.
+// window passes them, many tiny blocks along a straight stretch, whose
+// corners are not all kept, and a section that stops while the others go on.
 
 #include <engine/CoefficientPathAverage.h>
 
@@ -50,11 +50,15 @@ namespace
         }
     };
 
-    /** Every section's five fields on the path, from one value each. */
-    void fill (BiquadCoefficients (&points)[numSections], double value)
+    /** Every section's five fields on the path, from one value each;
+        section 0 from its own. */
+    void fill (BiquadCoefficients (&points)[numSections], double value, double firstSection)
     {
         for (int s = 0; s < numSections; ++s)
-            points[s] = { value, 2.0 * value, -value, value + s, 0.5 * value };
+        {
+            const double v = s == 0 ? firstSection : value;
+            points[s] = { v, 2.0 * v, -v, v + s, 0.5 * v };
+        }
     }
 }
 
@@ -70,9 +74,13 @@ TEST (CoefficientPathAverage, IsTheAverageOfThePathOverTheWindowBehindEachSample
         { "blocks of 30 to 1500 frames again", window / 16, 1500, false },
     };
 
+    // Section 0 goes along until the middle of the first phase and stands
+    // still from there: once its window has passed that, its average is
+    // exactly where it stands.
     BiquadCoefficients points[numSections];
-    WholePath whole { { 0.25 } };
-    fill (points, 0.25);
+    WholePath whole { { 0.25 } }, stopping { { 0.25 } };
+    std::int64_t stoppedAt = -1;
+    fill (points, 0.25, 0.25);
     CoefficientPathAverage average;
     average.start (points, window);
     std::int64_t now = 0;
@@ -89,7 +97,12 @@ TEST (CoefficientPathAverage, IsTheAverageOfThePathOverTheWindowBehindEachSample
             const int n = phase.straight && block == 399 ? window / 16 : anyBlock (rng);
             const double value = phase.straight ? whole.at.back() + slope * n : anywhere (rng);
             whole.extendTo (now + n, value);
-            fill (points, value);
+
+            if (stoppedAt < 0 && block == 200)
+                stoppedAt = now;
+
+            stopping.extendTo (now + n, stoppedAt < 0 ? value : stopping.at.back());
+            fill (points, value, stopping.at.back());
             average.extendTo (now + n, points);
 
             for (const std::int64_t t : { now + 1, now + (n + 1) / 2, now + n })
@@ -102,17 +115,16 @@ TEST (CoefficientPathAverage, IsTheAverageOfThePathOverTheWindowBehindEachSample
                 ASSERT_NEAR (c.b2, -expected, 1.0e-12) << phase.name << ", block " << block;
                 ASSERT_NEAR (c.a1, expected + numSections - 1, 1.0e-12) << phase.name << ", block " << block;
                 ASSERT_NEAR (c.a2, 0.5 * expected, 1.0e-12) << phase.name << ", block " << block;
+
+                const auto first = average.averageAt (0, t);
+                ASSERT_NEAR (first.b0, stopping.averageAt (t), 1.0e-12) << phase.name << ", block " << block << ", sample " << t;
+
+                if (stoppedAt >= 0 && t - window >= stoppedAt)
+                    ASSERT_EQ (first.b0, stopping.at.back()) << phase.name << ", block " << block << ", sample " << t;
             }
 
             now += n;
         }
     }
 
-    // Standing still for a window: exactly where it stands.
-    whole.extendTo (now + window, whole.at.back());
-    average.extendTo (now + window, points);
-    now += window;
-    fill (points, whole.at.back());
-    average.extendTo (now + 1, points);
-    EXPECT_DOUBLE_EQ (average.averageAt (0, now + 1).b0, whole.at.back());
 }
