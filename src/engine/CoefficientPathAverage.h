@@ -20,7 +20,7 @@
     that holds the path (the stable sections). Before the first point the
     path stands at that point.
 
-    Corners closer together than a sixteenth of the window are not kept
+    Corners closer together than a quarter of the window are not kept
     apart: the piece from the last kept corner runs straight to the newest
     point, which bounds the corners a window holds. A section whose path has
     stood still for the whole window averages to where it stands, exactly
@@ -104,7 +104,7 @@ public:
     int length() const noexcept   { return window; }
 
 private:
-    static constexpr int minimumCornersApart = 16;
+    static constexpr int minimumCornersApart = 4;
     static constexpr int capacity = minimumCornersApart + 4;
 
     struct Point

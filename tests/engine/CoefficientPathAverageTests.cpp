@@ -69,9 +69,9 @@ TEST (CoefficientPathAverage, IsTheAverageOfThePathOverTheWindowBehindEachSample
 
     struct Phase { const char* name; int shortest, longest; bool straight; };
     const Phase phases[] = {
-        { "blocks of 30 to 1500 frames, bending at each", window / 16, 1500, false },
+        { "blocks of 120 to 1500 frames, bending at each", window / 4, 1500, false },
         { "blocks of 1 to 5 frames along a straight line", 1, 5, true },
-        { "blocks of 30 to 1500 frames again", window / 16, 1500, false },
+        { "blocks of 120 to 1500 frames again", window / 4, 1500, false },
     };
 
     // Section 0 goes along until the middle of the first phase and stands
@@ -94,7 +94,7 @@ TEST (CoefficientPathAverage, IsTheAverageOfThePathOverTheWindowBehindEachSample
         {
             // A straight stretch ends with a block long enough that its
             // end is kept as a corner: the bend after it is a real one.
-            const int n = phase.straight && block == 399 ? window / 16 : anyBlock (rng);
+            const int n = phase.straight && block == 399 ? window / 4 : anyBlock (rng);
             const double value = phase.straight ? whole.at.back() + slope * n : anywhere (rng);
             whole.extendTo (now + n, value);
 
