@@ -18,6 +18,13 @@ namespace
     {
         return { 1.0, c.a1, c.a2, c.a1, c.a2 };
     }
+
+    /** a + (b − a)·t, field by field. */
+    BiquadCoefficients between (const BiquadCoefficients& a, const BiquadCoefficients& b, double t) noexcept
+    {
+        return { a.b0 + (b.b0 - a.b0) * t, a.b1 + (b.b1 - a.b1) * t, a.b2 + (b.b2 - a.b2) * t,
+                 a.a1 + (b.a1 - a.a1) * t, a.a2 + (b.a2 - a.a2) * t };
+    }
 }
 
 void CoefficientGlide::prepare (double sampleRate) noexcept
@@ -28,8 +35,13 @@ void CoefficientGlide::prepare (double sampleRate) noexcept
 
 void CoefficientGlide::glideTo (const ChainSettings& target, const ChainSettings& standing, int blockSize) noexcept
 {
-    if (! gliding)
+    const bool settingOff = ! gliding;
+
+    if (settingOff)
+    {
         std::copy (std::begin (standing.sections), std::end (standing.sections), ramp.position);
+        std::copy (std::begin (standing.sections), std::end (standing.sections), lag);
+    }
 
     for (int s = 0; s < numSections; ++s)
     {
@@ -42,20 +54,29 @@ void CoefficientGlide::glideTo (const ChainSettings& target, const ChainSettings
         // the bell's and flat. Leaving the identity, the swap is silent (the
         // section's output and input histories are equal); arriving, the
         // glide lands on the identity itself.
+        // The lag and the coefficients (which take averages of the lag's
+        // path) swap alike; a mix of the identity and a flat section is flat.
         const auto& design = target.sections[s];
-        auto& from = ramp.position[s];
         landings[s] = design;
         targets[s] = design;
 
-        if (design == identity && ! (from == identity))
-            targets[s] = flatWithPolesOf (from);
-        else if (from == identity && ! (design == identity))
-            from = flatWithPolesOf (design);
+        if (design == identity && ! (lag[s] == identity))
+            targets[s] = flatWithPolesOf (lag[s]);
+        else if (! (design == identity))
+            for (auto* from : { &lag[s], &ramp.position[s] })
+                if (*from == identity)
+                    *from = flatWithPolesOf (design);
     }
 
     const int common = timing.glideTime (blockSize);
     timing.noteValue (blockSize);
     time = common;
+
+    if (settingOff)
+    {
+        path.start (lag, common / GlideTiming::intervalsPerGlide);
+        now = 0;
+    }
 
     for (int s = 0; s < numSections; ++s)
     {
@@ -73,6 +94,7 @@ void CoefficientGlide::glideTo (const ChainSettings& target, const ChainSettings
     followFor = settlingGlideTimes * time;
     gliding = true;
     landing = false;
+    landedAt = -1;
 }
 
 void CoefficientGlide::countSteadyBlock (int numSamples) noexcept
@@ -80,50 +102,74 @@ void CoefficientGlide::countSteadyBlock (int numSamples) noexcept
     timing.advance (numSamples);
 }
 
-void CoefficientGlide::aimOver (int n, bool eachAtItsOwnTime) noexcept
+void CoefficientGlide::moveLag (int numSamples) noexcept
 {
     for (int s = 0; s < numSections; ++s)
     {
-        const double d = (double) (eachAtItsOwnTime ? std::max (n, sectionTimes[s]) : n);
+        if (lag[s] == targets[s])
+            continue;
+
+        // A share of the rest of the way, never past the target; landing,
+        // the same speed the whole way, onto the target at the line's end.
+        const int over = landing ? landingLeft : std::max (numSamples, sectionTimes[s]);
+        lag[s] = numSamples >= over ? targets[s] : between (lag[s], targets[s], (double) numSamples / (double) over);
+    }
+}
+
+void CoefficientGlide::aimAt (std::int64_t t, int n) noexcept
+{
+    const double perSample = 1.0 / (double) n;
+
+    for (int s = 0; s < numSections; ++s)
+    {
+        const auto to = path.averageAt (s, t);
         const auto& from = ramp.position[s];
-        const auto& to = targets[s];
-        ramp.step[s] = { (to.b0 - from.b0) / d, (to.b1 - from.b1) / d, (to.b2 - from.b2) / d,
-                         (to.a1 - from.a1) / d, (to.a2 - from.a2) / d };
+        ramp.step[s] = { (to.b0 - from.b0) * perSample, (to.b1 - from.b1) * perSample, (to.b2 - from.b2) * perSample,
+                         (to.a1 - from.a1) * perSample, (to.a2 - from.a2) * perSample };
     }
 }
 
 void CoefficientGlide::process (float* left, float* right, int numSamples,
                                 const ChainSettings& settings, ChainState& state) noexcept
 {
-    // Audio thread: a few dozen divisions besides the kernel; no design,
-    // allocation or lock.
+    // Audio thread: some hundreds of additions, multiplications and
+    // divisions per chord besides the kernel runs; no design, allocation or
+    // lock.
     if (numSamples <= 0)
         return;
 
     if (! landing && followFor <= 0)
     {
-        // The rest of the way in one line, at the speed the follower has.
+        // The rest of the lag's way in one line, at the speed it has.
         landing = true;
         landingLeft = time;
-        aimOver (time);
     }
 
-    if (! landing)
-        aimOver (numSamples, true);   // a share of the rest, never past the target
-    else if (landingLeft <= numSamples)
-        aimOver (numSamples);                    // exactly onto the target at the block's end
+    if (landedAt < 0)
+        moveLag (numSamples);
 
-    processBlockGliding (left, right, numSamples, settings, ramp, state);
+    path.extendTo (now + numSamples, lag);
 
+    for (int done = 0; done < numSamples;)
+    {
+        const int n = std::min (longestChord, numSamples - done);
+        aimAt (now + done + n, n);
+        processBlockGliding (left + done, right != nullptr ? right + done : nullptr, n, settings, ramp, state);
+        done += n;
+    }
+
+    now += numSamples;
     timing.advance (numSamples);
 
     if (! landing)
-    {
         followFor -= numSamples;
-    }
-    else if ((landingLeft -= numSamples) <= 0)
+    else if (landedAt < 0 && (landingLeft -= numSamples) <= 0)
+        landedAt = now;
+
+    if (landedAt >= 0 && now - path.length() >= landedAt)
     {
-        // On the design, bit for bit: from the next block the plain kernel.
+        // The window has passed the landing: on the design, bit for bit, and
+        // from the next block the plain kernel.
         gliding = false;
         std::copy (std::begin (landings), std::end (landings), ramp.position);
     }

@@ -2,7 +2,11 @@
 // irregular block), must reach the sound as smoothly as a design for every
 // sample would: the residual the listener hears besides the sweep itself
 // (SweepResidual) within 6 dB of that per-sample ideal, for every kind of
-// section and at every block size. And however fast a knob moves, at the
+// section and at every block size. Nor may the host's block size show: at
+// blocks of 512 frames and more the residual stays within 6 dB of what
+// blocks of 32 leave (the coefficients' path must not bend at every new
+// value, which a high-pass with a sine just above its corner turns into
+// sidebands at the block rate). And however fast a knob moves, at the
 // lowest and highest rates the chain stays stable.
 
 #include <processor/OstrelEqAudioProcessor.h>
@@ -76,10 +80,12 @@ namespace
     {
         const char* name;
         std::vector<int> sizes;   // used in turn
+        bool large = false;       // one size of 512 frames or more: within 6 dB of blocks of 32
     };
 
+    // The first is the small blocks the large ones are held against.
     const Blocks blockPatterns[] = {
-        { "32", { 32 } }, { "64", { 64 } }, { "512", { 512 } }, { "2048", { 2048 } }, { "4096", { 4096 } },
+        { "32", { 32 } }, { "64", { 64 } }, { "512", { 512 }, true }, { "2048", { 2048 }, true }, { "4096", { 4096 }, true },
         { "irregular", { 480, 17, 1024, 64, 300, 1 } },
     };
 
@@ -123,7 +129,7 @@ namespace
 }
 
 //==============================================================================
-TEST (KnobSweeps, EveryKnobAtEveryBlockSizeIsWithinSixDecibelsOfAPerSampleDesign)
+TEST (KnobSweeps, EveryKnobAtEveryBlockSizeIsWithinSixDecibelsOfAPerSampleDesignAndOfSmallBlocks)
 {
     for (const auto& s : sweeps)
     {
@@ -134,6 +140,8 @@ TEST (KnobSweeps, EveryKnobAtEveryBlockSizeIsWithinSixDecibelsOfAPerSampleDesign
             [&s] (int i) { return s.input (i); });
         const double idealDb = SweepResidual::residualDb (ideal, rate, s.sineHertz, sinePeak, sweepStart, measureEnd);
 
+        double smallBlocksDb = NAN;
+
         for (const auto& blocks : blockPatterns)
         {
             const auto output = runProcessor (s, blocks, rate, runTime, Sweep::positionAt,
@@ -142,6 +150,14 @@ TEST (KnobSweeps, EveryKnobAtEveryBlockSizeIsWithinSixDecibelsOfAPerSampleDesign
 
             EXPECT_LE (residualDb, idealDb + 6.0) << s.name << ", blocks of " << blocks.name << ": " << residualDb
                                                   << " dB against " << idealDb << " dB designed per sample";
+
+            if (&blocks == &blockPatterns[0])
+                smallBlocksDb = residualDb;
+
+            if (blocks.large)
+                EXPECT_LE (residualDb, smallBlocksDb + 6.0) << s.name << ", blocks of " << blocks.name << ": " << residualDb
+                                                            << " dB against " << smallBlocksDb << " dB in blocks of "
+                                                            << blockPatterns[0].name;
         }
     }
 }
