@@ -3,9 +3,12 @@
 -- paths, with what Ardour's controls then show compared against the values
 -- the plug-in really holds.
 --
--- LV2: every step also checks what the plug-in really holds, read from the
+-- Every step also checks what the plug-in really holds, read from the
 -- session Ardour saves after the step: the plug-in's saved state, which the
--- LV2 wrapper stores as the state property <urn:qorv:lumarin:StateString>.
+-- LV2 wrapper stores as the state property <urn:qorv:lumarin:StateString>
+-- and Ardour keeps as the VST3 plug-in's preset data (<vst3><chunk>). A
+-- display that follows while the plug-in has gone back to an earlier preset
+-- (a host's late echo of a refresh) fails here.
 -- A panel edit cannot be made in a headless Ardour; the host tests make one
 -- (tests/host, Lv2Values.APanelClickReachesTheHostsControl).
 --
@@ -148,11 +151,11 @@ local function check (what, want)
   if #wrong == 0 then ok (what) else fail (what .. ": never came: " .. table.concat (wrong, "; ")) end
 end
 
--- One step's check: what Ardour's controls show and, for LV2, what the
--- plug-in holds in the session Ardour saves.
+-- One step's check: what Ardour's controls show and what the plug-in holds
+-- in the session Ardour saves.
 local function check_step (shows, holds, want)
   check (shows, want)
-  if format == "LV2" then check_held (holds, want) end
+  check_held (holds, want)
 end
 
 -- The program slots as Ardour lists them: VST3's program list, LV2's

@@ -10,7 +10,7 @@
 # Ardour's controls show the defaults, loads every factory preset through
 # Ardour's own preset path and checks the values shown, changes programs,
 # sets a value through Ardour's control and saves; a second Ardour opens the
-# saved session and checks the value. For LV2 every step also checks what the
+# saved session and checks the value. Every step also checks what the
 # plug-in holds (from the session Ardour saves). Then every session an
 # earlier release saved (tests/compat) opens with the values and automation
 # that release recorded (compat-session.lua); an LV2 session of 1.2.7, whose
