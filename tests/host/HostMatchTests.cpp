@@ -314,47 +314,70 @@ namespace
         // host: the plug-in hears of the focus (FocusIn on its window) and
         // keeps its menu open.
         const auto hostWindow = input.topLevelWindowAt (bare.x, bare.y);
-        input.moveTo (bare.x, bare.y);
-        input.focus (hostWindow);
 
         // The panel's menu, a window of its own under the pointer: its last
-        // entry starts the match. Clicked once it is drawn down to that
-        // entry at a steady size.
-        input.rightClick (bare.x, bare.y);
+        // entry starts the match. As a person does it: the pointer goes to
+        // that entry once the menu stands at its full size, and clicks it
+        // once it is drawn there (the part of the menu outside the host's
+        // window is at times left undrawn until the highlight redraws it).
+        // A menu that closed by itself is opened again, and a click the menu
+        // let pass (it ignores clicks in its first quarter second) is made
+        // again; each step looks at the screen afresh, a few tenths of a
+        // second apart.
         juce::Rectangle<int> menuBounds;
-        ASSERT_TRUE (TestSupport::waitFor ("the panel's menu", [&]
+        double lastStep = -1.0e9;
+        int menusOpened = 0;
+        ASSERT_TRUE (TestSupport::waitFor ("the file chooser from the panel's menu", [&]
         {
+            if (input.topLevelWindowNamed ("Match to reference") != 0)
+                return true;
+
+            const double now = juce::Time::getMillisecondCounterHiRes();
+
+            if (now - lastStep < 300.0)
+                return false;
+
+            lastStep = now;
             const auto menu = input.topLevelWindowAt (bare.x + 8, bare.y + 8);
 
             if (menu == 0 || menu == hostWindow)
+            {
+                input.moveTo (bare.x, bare.y);
+                input.focus (hostWindow);
+                input.rightClick (bare.x, bare.y);
+                menuBounds = {};
+                ++menusOpened;
                 return false;
+            }
 
             const auto bounds = input.screenBounds (menu);
-            const bool steady = bounds == menuBounds && bounds.getHeight() > 40;
-            menuBounds = bounds;
-            return steady;
-        })) << screenSaved();
+            const juce::Point<int> matchEntry (bounds.getCentreX(), bounds.getBottom() - 10);
 
-        // The pointer over the last entry highlights it, so the entry is
-        // drawn (the part of the menu outside the host's window is at times
-        // left undrawn until something in it changes).
-        const juce::Point<int> matchEntry (menuBounds.getCentreX(), menuBounds.getBottom() - 10);
-        input.moveTo (matchEntry.x, matchEntry.y);
-        ASSERT_TRUE (TestSupport::waitFor ("the menu's last entry drawn", [&]
-        {
-            return Screenshot::distinctColours (screenArea (menuBounds.withTrimmedTop (menuBounds.getHeight() - 20))) > 3;
-        })) << screenSaved();
-        Screenshot::savePng (screenArea (menuBounds), lv2 ? "host-match-menu-lv2.png" : "host-match-menu-vst3.png");
-        input.click (matchEntry.x, matchEntry.y);
+            if (bounds != menuBounds || bounds.getHeight() < 40)
+            {
+                menuBounds = bounds;
+                input.moveTo (matchEntry.x, matchEntry.y);
+                return false;
+            }
+
+            if (Screenshot::distinctColours (screenArea (bounds.withTrimmedTop (bounds.getHeight() - 20))) > 3)
+            {
+                Screenshot::savePng (screenArea (bounds), lv2 ? "host-match-menu-lv2.png" : "host-match-menu-vst3.png");
+                input.click (matchEntry.x, matchEntry.y);
+            }
+
+            return false;
+        }, 60000)) << menusOpened << " menus opened" << screenSaved();
+
+        if (menusOpened > 1)
+            std::cout << "the panel's menu was opened " << menusOpened << " times" << std::endl;
 
         // The file chooser opens in the working folder, where the reference
         // is the only file: once drawn, the list takes the focus with a
         // click, Down picks the file and Return opens it. The keys are
         // pressed again while the chooser stays (the list may still be
         // reading the folder).
-        unsigned long chooser = 0;
-        ASSERT_TRUE (TestSupport::waitFor ("the file chooser", [&] { return (chooser = input.topLevelWindowNamed ("Match to reference")) != 0; })) << screenSaved();
-        const auto chooserBounds = input.screenBounds (chooser);
+        const auto chooserBounds = input.screenBounds (input.topLevelWindowNamed ("Match to reference"));
         double lastPress = 0.0;
         bool drawn = false;
         ASSERT_TRUE (TestSupport::waitFor ("the chooser to open the reference", [&]
@@ -423,8 +446,8 @@ namespace
         const auto applyArea = onScreen (origin, Layout::applyButton, Layout::box);
         input.click (applyArea.getCentreX(), applyArea.getCentreY());
 
-        // Every moved knob's gesture has ended at the host; an LV2 host takes
-        // the values into its ports as it runs.
+        // Every moved knob's gesture has ended at the host and its value is
+        // there; an LV2 host takes the values into its ports as it runs.
         ASSERT_TRUE (TestSupport::waitFor ("the fitted values at the host", [&]
         {
             if (lv2)
@@ -434,7 +457,8 @@ namespace
             {
                 const auto kinds = ear.of (hostParameter (*plugin, i, lv2)->getParameterIndex());
 
-                if (kinds.empty() || kinds.back() != HostEar::Kind::end)
+                if (std::find (kinds.begin(), kinds.end(), HostEar::Kind::end) == kinds.end()
+                    || differs (heldValue (*plugin, i, lv2), expected.settings[i]))
                     return false;
             }
 
@@ -465,12 +489,24 @@ namespace
                 continue;
             }
 
-            // One gesture around the value.
-            ASSERT_GE (kinds.size(), 3u);
-            EXPECT_EQ (kinds.front(), HostEar::Kind::begin);
-            EXPECT_EQ (kinds.back(), HostEar::Kind::end);
+            // One gesture, begun before the value came. VST3 hears the value
+            // inside it; an LV2 host's port takes the value the UI wrote
+            // inside its touch at the host's next run, which may come after
+            // the touch ended.
+            std::string sequence;
+
+            for (const auto k : kinds)
+                sequence += k == HostEar::Kind::begin ? "b" : k == HostEar::Kind::end ? "e" : "v";
+
+            SCOPED_TRACE ("heard " + sequence);
             EXPECT_EQ (std::count (kinds.begin(), kinds.end(), HostEar::Kind::begin), 1);
             EXPECT_EQ (std::count (kinds.begin(), kinds.end(), HostEar::Kind::end), 1);
+            EXPECT_GE (std::count (kinds.begin(), kinds.end(), HostEar::Kind::value), 1);
+            ASSERT_FALSE (sequence.empty());
+            EXPECT_EQ (sequence.front(), 'b');
+
+            if (! lv2)
+                EXPECT_EQ (sequence.back(), 'e');
         }
 
         // The match has ended: the box is gone from the panel.
