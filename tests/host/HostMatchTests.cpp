@@ -258,10 +258,25 @@ namespace
         return " (the screen: " + Screenshot::savePng (Screenshot::captureScreen(), "host-match-failure.png").getFullPathName() + ")";
     }
 
+    /** True when the desktop's own file chooser is installed: the framework
+        then opens that instead of its own, which this test drives. */
+    bool desktopChooserInstalled()
+    {
+        for (const auto& folder : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
+            for (const auto* program : { "zenity", "kdialog" })
+                if (juce::File::isAbsolutePath (folder) && juce::File (folder).getChildFile (program).existsAsFile())
+                    return true;
+
+        return false;
+    }
+
     /** The whole match, clicked through the panel of the hosted bundle; then
         checks what the host holds. */
     void matchThroughThePanel (const juce::File& bundle, bool lv2)
     {
+        if (desktopChooserInstalled())
+            GTEST_SKIP() << "zenity or kdialog is installed: the plug-in opens that chooser, not the framework's that this test drives";
+
         FakeInput input;
         ASSERT_TRUE (input.isAvailable()) << "the test display has no XTest extension";
 
@@ -309,10 +324,13 @@ namespace
         auto boxShown = [&] { return pixelsNear (screenArea (boxEdge), juce::Colour (0xff8a8a8a)) == boxEdge.getWidth(); };
         ASSERT_LT (pixelsNear (screenArea (boxEdge), juce::Colour (0xff8a8a8a)), boxEdge.getWidth() / 2);
 
-        // The host's window is the active one, with the pointer over the
-        // panel, as a window manager leaves it when the user works in the
-        // host: the plug-in hears of the focus (FocusIn on its window) and
-        // keeps its menu open.
+        // The host's window is made the active one, with the pointer over
+        // the panel, as a window manager does when the user comes to the
+        // host from elsewhere: the plug-in hears of the focus (FocusIn on its
+        // window, which the X server sends only when the focus comes from a
+        // window that is not the host's ancestor) and keeps its menu open.
+        // Without that its menu closes at once (the framework takes the
+        // plug-in for a background application).
         const auto hostWindow = input.topLevelWindowAt (bare.x, bare.y);
 
         // The panel's menu, a window of its own under the pointer: its last
@@ -325,7 +343,7 @@ namespace
         // again; each step looks at the screen afresh, a few tenths of a
         // second apart.
         juce::Rectangle<int> menuBounds;
-        double lastStep = -1.0e9;
+        double lastStep = -1.0e9, lastRightClick = -1.0e9;
         int menusOpened = 0;
         ASSERT_TRUE (TestSupport::waitFor ("the file chooser from the panel's menu", [&]
         {
@@ -342,7 +360,14 @@ namespace
 
             if (menu == 0 || menu == hostWindow)
             {
+                // Not again while the last right click's menu may still come:
+                // a second click would land on it.
+                if (menuBounds.isEmpty() && now - lastRightClick < 5000.0)
+                    return false;
+
+                lastRightClick = now;
                 input.moveTo (bare.x, bare.y);
+                input.focusNone();
                 input.focus (hostWindow);
                 input.rightClick (bare.x, bare.y);
                 menuBounds = {};

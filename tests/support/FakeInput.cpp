@@ -91,6 +91,12 @@ void FakeInput::focus (unsigned long window)
     XSync (connection->display, False);
 }
 
+void FakeInput::focusNone()
+{
+    XSetInputFocus (connection->display, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync (connection->display, False);
+}
+
 bool FakeInput::isWithin (unsigned long window, unsigned long ancestor) const
 {
     while (window != 0)

@@ -43,6 +43,10 @@ public:
         user activates it. */
     void focus (unsigned long window);
 
+    /** Leaves the input focus with no window in particular (PointerRoot),
+        as a desktop where no window is active does. */
+    void focusNone();
+
     /** True when a window is the given one or inside it. */
     bool isWithin (unsigned long window, unsigned long ancestor) const;
 
