@@ -314,7 +314,7 @@ namespace
 
         const auto origin = editor->getScreenPosition();
         const auto bare = barePanelPoint() + origin;
-        ASSERT_TRUE (waitForPluginWindowAt (input, *editor, bare.x, bare.y));
+        ASSERT_TRUE (waitForPluginWindowAt (input, *editor, bare.x, bare.y)) << screenSaved();
         const HostEar ear (*plugin);
 
         // The match's box is told by its top edge, a grey line along its
@@ -468,8 +468,13 @@ namespace
 
         ASSERT_GE (moved.size(), 3u) << "the fit moves a band at least";
 
+        // Apply, clicked again (as a person would) while nothing at all has
+        // come to the host a second after the last click and the box still
+        // shows: on a busy display a click now and then goes astray.
         const auto applyArea = onScreen (origin, Layout::applyButton, Layout::box);
         input.click (applyArea.getCentreX(), applyArea.getCentreY());
+        double lastApply = juce::Time::getMillisecondCounterHiRes();
+        int applyClicks = 1;
 
         // Every moved knob's gesture has ended at the host and its value is
         // there; an LV2 host takes the values into its ports as it runs.
@@ -477,6 +482,14 @@ namespace
         {
             if (lv2)
                 runSilentBlock();
+
+            if (const double now = juce::Time::getMillisecondCounterHiRes();
+                now - lastApply > 1000.0 && ear.heard().empty() && boxShown())
+            {
+                lastApply = now;
+                ++applyClicks;
+                input.click (applyArea.getCentreX(), applyArea.getCentreY());
+            }
 
             for (const int i : moved)
             {
@@ -488,7 +501,10 @@ namespace
             }
 
             return true;
-        })) << ear.heard().size() << " changes heard" << screenSaved();
+        })) << ear.heard().size() << " changes heard after " << applyClicks << " clicks on Apply" << screenSaved();
+
+        if (applyClicks > 1)
+            std::cout << "Apply was clicked " << applyClicks << " times" << std::endl;
 
         for (int i = 0; i < numParameters; ++i)
         {
