@@ -3,7 +3,8 @@
 // to one reference; then the two files' analysis and the fit together, the
 // whole command's work short of decoding, against the target of 3 s on one
 // core. The baseline measured in the same run is one design of the whole
-// chain: the fit is also shown as so many chain designs.
+// chain: the fit is also shown as so many chain designs, and a fit told to
+// stop midway (a panel closed mid-fit) as its share of a whole fit.
 //
 //   build/lumarin_match_bench [--benchmark_filter=...] [--benchmark_repetitions=N]
 
@@ -15,11 +16,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -104,6 +108,41 @@ namespace
         state.counters["error_before_db"] = MatchFitter::measureError (source, reference, options).errorDb;
     }
 
+    /** From telling a fit under way on another thread to stop until that
+        thread has joined: what closing the panel mid-fit waits for. The
+        fit is told once it has tried some thousands of settings, well into
+        its search. Timed by hand (wall clock of the stop alone). */
+    void BM_StopFitMidway (benchmark::State& state)
+    {
+        const auto source = analyse (fourMinutesStereo());
+        const auto reference = reshaped (source);
+        MatchOptions options;
+        options.sampleRate = rate;
+
+        for (auto _ : state)
+        {
+            std::atomic<bool> stop { false };
+            std::atomic<int> tried { 0 };
+            bool stopped = false;
+            std::thread fitting ([&]
+            {
+                try { MatchFitter::fit (source, reference, options, [&] { ++tried; return stop.load(); }); }
+                catch (const MatchFitter::Cancelled&) { stopped = true; }
+            });
+
+            while (tried.load() < 5000)
+                std::this_thread::yield();
+
+            const auto told = std::chrono::steady_clock::now();
+            stop = true;
+            fitting.join();
+            state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - told).count());
+
+            if (! stopped)
+                state.SkipWithError ("the fit ran to its end");
+        }
+    }
+
     void BM_DesignChain (benchmark::State& state)
     {
         ParameterValues v;
@@ -119,6 +158,7 @@ namespace
 
     BENCHMARK (BM_AnalyseFourMinutesStereo)->Unit (benchmark::kMillisecond);
     BENCHMARK (BM_Fit)->Unit (benchmark::kMillisecond);
+    BENCHMARK (BM_StopFitMidway)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (5);
     BENCHMARK (BM_DesignChain)->Unit (benchmark::kMicrosecond);
 
     class Summary : public benchmark::ConsoleReporter
@@ -128,7 +168,10 @@ namespace
         {
             for (const auto& run : runs)
                 if (isSummaryFigure (run))
+                {
                     seconds[run.run_name.str()] = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier (run.time_unit);
+                    wallSeconds[run.run_name.str()] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier (run.time_unit);
+                }
 
             ConsoleReporter::ReportRuns (runs);
         }
@@ -139,15 +182,21 @@ namespace
             const double analysis = at ("BM_AnalyseFourMinutesStereo"), fit = at ("BM_Fit"), design = at ("BM_DesignChain");
             std::printf ("\nTwo 4-minute stereo files analysed and one fit (decoding aside): %.2f s of the 3 s target\n", 2.0 * analysis + fit);
             std::printf ("The fit alone: %.3f s, as many as %.0f designs of the whole chain (same run)\n", fit, fit / design);
+            // On the clock: a stop is a wait for another thread, not work of this one.
+            const double stopping = at (wallSeconds, "BM_StopFitMidway/iterations:5/manual_time"), wholeFit = at (wallSeconds, "BM_Fit");
+            std::printf ("A fit told to stop midway returns in %.3f ms, 1/%.0f of a whole fit on the clock (same run)\n",
+                         1000.0 * stopping, wholeFit / stopping);
         }
 
     private:
-        std::map<std::string, double> seconds;
+        std::map<std::string, double> seconds, wallSeconds;
 
-        double at (const std::string& name) const
+        double at (const std::string& name) const   { return at (seconds, name); }
+
+        static double at (const std::map<std::string, double>& figures, const std::string& name)
         {
-            const auto found = seconds.find (name);
-            return found == seconds.end() ? std::nan ("") : found->second;
+            const auto found = figures.find (name);
+            return found == figures.end() ? std::nan ("") : found->second;
         }
     };
 }

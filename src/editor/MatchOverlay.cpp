@@ -1,6 +1,6 @@
 #include "MatchOverlay.h"
 
-#include "PanelLayout.h"
+#include "MatchOverlayLayout.h"
 
 namespace
 {
@@ -15,7 +15,9 @@ namespace
     const juce::Colour fittedColour  { 0xff60b0f0 };
     const juce::Colour gridColour    { 0xff4a4a4a };
 
-    constexpr int margin = 8, buttonW = 64, buttonH = 20, plotW = 260;
+    using MatchOverlayLayout::margin, MatchOverlayLayout::buttonH, MatchOverlayLayout::plotW;
+
+    juce::Rectangle<int> rectangle (MatchOverlayLayout::Area a)   { return { a.x, a.y, a.w, a.h }; }
 
     void neverTakeFocus (juce::Component& c)
     {
@@ -62,9 +64,7 @@ MatchOverlay::~MatchOverlay()
 
 juce::Rectangle<int> MatchOverlay::panelBounds()
 {
-    // Centred on the panel, clear of its top and bottom rows of labels.
-    const int w = 520, h = 160;
-    return { (PanelLayout::width - w) / 2, (PanelLayout::height - h) / 2, w, h };
+    return rectangle (MatchOverlayLayout::box);
 }
 
 void MatchOverlay::refresh()
@@ -92,13 +92,10 @@ void MatchOverlay::refresh()
 
 void MatchOverlay::resized()
 {
-    auto row = getLocalBounds().reduced (margin).removeFromBottom (buttonH);
-    cancel.setBounds (row.removeFromRight (buttonW));
-    row.removeFromRight (margin);
-    fit.setBounds (row.removeFromRight (buttonW));
-    apply.setBounds (fit.getBounds());
-    row.removeFromRight (margin);
-    amount.setBounds (row.removeFromRight (200));
+    cancel.setBounds (rectangle (MatchOverlayLayout::cancelButton));
+    fit.setBounds (rectangle (MatchOverlayLayout::fitButton));
+    apply.setBounds (rectangle (MatchOverlayLayout::applyButton));
+    amount.setBounds (rectangle (MatchOverlayLayout::amountSlider));
 }
 
 void MatchOverlay::paint (juce::Graphics& g)

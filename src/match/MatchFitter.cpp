@@ -54,8 +54,8 @@ namespace
     class Search
     {
     public:
-        Search (const MatchTarget& t, double sampleRate)
-            : target (&t), model (t.firstGridPoint(), t.endGridPoint(), sampleRate), values (defaults()),
+        Search (const MatchTarget& t, double sampleRate, const MatchFitter::ShouldStop& stop)
+            : target (&t), shouldStop (&stop), model (t.firstGridPoint(), t.endGridPoint(), sampleRate), values (defaults()),
               points ((size_t) model.numPoints()), total ((size_t) model.numPoints()), change (t.points().size())
         {
             for (auto& g : sectionGain)
@@ -106,6 +106,10 @@ namespace
         /** The change the current setting makes to the smoothed source, in dB per usable point. */
         const std::vector<double>& currentChange()
         {
+            // Every trial passes here: the one place a fit can be stopped.
+            if (*shouldStop && (*shouldStop)())
+                throw MatchFitter::Cancelled();
+
             for (int s = 0; s < numSections; ++s)
                 if ((dirty >> s) & 1u)
                     model.sectionPowerGain (s, values, sectionGain[(size_t) s].data());
@@ -373,6 +377,7 @@ namespace
         }
 
         const MatchTarget* target;
+        const MatchFitter::ShouldStop* shouldStop;
         ChainPowerResponse model;
         ParameterValues values;
         std::array<bool, numBands> on {};
@@ -553,18 +558,19 @@ namespace
     }
 }
 
-MatchResult MatchFitter::fit (const LongTermSpectrum& source, const LongTermSpectrum& reference, const MatchOptions& options)
+MatchResult MatchFitter::fit (const LongTermSpectrum& source, const LongTermSpectrum& reference, const MatchOptions& options,
+                              const ShouldStop& shouldStop)
 {
     const MatchTarget target (source, reference, options);
 
     // Global stage: the coarse grid band by band from each order, every
     // knob refined together after each round; the best start wins.
-    Search best (target, options.sampleRate);
+    Search best (target, options.sampleRate, shouldStop);
     double bestError = 1.0e300;
 
     for (const auto& order : startOrders)
     {
-        Search search (target, options.sampleRate);
+        Search search (target, options.sampleRate, shouldStop);
 
         for (int round = 0; round < 2; ++round)
         {

@@ -5,6 +5,8 @@
 
 #include "dsp/ParameterTable.h"
 
+#include <functional>
+#include <stdexcept>
 #include <vector>
 
 /** The curves of a match on the points it used, in dB, for plotting. The
@@ -48,9 +50,21 @@ namespace MatchFitter
         (dB of error, or this share of the error, whichever is larger). */
     constexpr double switchOutCostDb = 0.02, switchOutCostShare = 0.01;
 
+    /** Asked before each trial setting is evaluated: true stops the fit
+        there, so whoever waits for it (a closing panel) is not kept waiting. */
+    using ShouldStop = std::function<bool()>;
+
+    /** What fit throws when shouldStop said stop: there is no result. */
+    struct Cancelled  : std::runtime_error
+    {
+        Cancelled() : std::runtime_error ("the match's fit was cancelled") {}
+    };
+
     /** Throws std::invalid_argument when the range holds too few usable
-        points (see MatchTarget). */
-    MatchResult fit (const LongTermSpectrum& source, const LongTermSpectrum& reference, const MatchOptions& options);
+        points (see MatchTarget), Cancelled when shouldStop said stop. Without
+        a stop the result does not depend on shouldStop. */
+    MatchResult fit (const LongTermSpectrum& source, const LongTermSpectrum& reference, const MatchOptions& options,
+                     const ShouldStop& shouldStop = {});
 
     /** The error between two spectra as they are, and the frequencies it covered. */
     struct Measurement

@@ -43,7 +43,7 @@ void MatchSession::start (const juce::Array<juce::File>& references, double samp
     learntSpectrum = {};
     fifo.discardAll();
     interruption.store (none);
-    stopReading.store (false);
+    stopWork.store (false);
 
     {
         const std::lock_guard<std::mutex> lock (statusLock);
@@ -104,10 +104,10 @@ void MatchSession::stopWorker()
     if (worker == nullptr)
         return;
 
-    stopReading.store (true);
+    stopWork.store (true);
     worker->signalThreadShouldExit();
     worker->notify();
-    // The fit and a block of a file take well under this; it only bounds a stuck disk.
+    // A block of a file and a step of the fit take well under this; it only bounds a stuck disk.
     worker->stopThread (60000);
     worker.reset();
 }
@@ -155,7 +155,7 @@ bool MatchSession::readReferences (Worker& thread)
         {
             // Learning goes on meanwhile: the queue is drained between blocks.
             const auto analysed = AudioFileSpectrum::analyse (file.getFullPathName().toStdString(),
-                                                              [this] (std::int64_t) { drainQueue(); }, &stopReading);
+                                                              [this] (std::int64_t) { drainQueue(); }, &stopWork);
 
             if (thread.threadShouldExit())
                 return false;
@@ -236,10 +236,14 @@ void MatchSession::runFit()
 
     try
     {
-        auto result = MatchFitter::fit (learntSpectrum, referenceSpectrum, options);
+        auto result = MatchFitter::fit (learntSpectrum, referenceSpectrum, options, [this] { return stopWork.load(); });
         const std::lock_guard<std::mutex> lock (statusLock);
         current.result = std::move (result);
         current.stage = Stage::fitted;
+    }
+    catch (const MatchFitter::Cancelled&)
+    {
+        // Stopped by stopWorker: whoever stopped it resets the status.
     }
     catch (const std::invalid_argument& e)
     {

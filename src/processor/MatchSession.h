@@ -75,7 +75,8 @@ public:
         with another amount once fitted. */
     void fit (double amount);
 
-    /** Stops everything, joins the background thread, forgets what was learnt. */
+    /** Stops everything, joins the background thread, forgets what was
+        learnt. A fit under way stops at its next trial setting. */
     void cancel();
 
     /** The sample rate the processor now runs at: a change while learning ends the match. */
@@ -127,7 +128,8 @@ private:
     LearningFifo fifo { 1 << 19 };
     std::atomic<bool> learning { false };
     std::atomic<int> interruption { none };
-    std::atomic<bool> stopReading { false };
+    // Set when the worker must end: the reading and the fit look at it as they go.
+    std::atomic<bool> stopWork { false };
 
     // The background thread's own; the message thread touches them only
     // while no worker runs.

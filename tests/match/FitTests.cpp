@@ -1,7 +1,8 @@
 // The fit on Lumarin's own response: a reference made from a source by a
 // known setting is matched again, whatever bands the setting uses; the same
 // input always gives the same setting; bands and cuts that do not help stay
-// out; the amount and the level do what they say.
+// out; the amount and the level do what they say; a fit told to stop stops
+// at once.
 
 #include "match/ChainPowerResponse.h"
 #include "match/MatchFitter.h"
@@ -223,4 +224,31 @@ TEST (MatchFitter, ARangeWithoutSoundInBothIsRefused)
     o.lowHz = 22000.0, o.highHz = 24000.0;   // above what a 48 kHz file holds
     EXPECT_THROW (MatchFitter::fit (source, source, o), std::invalid_argument);
     EXPECT_THROW (MatchFitter::measureError (source, source, o), std::invalid_argument);
+}
+
+TEST (MatchFitter, StopsAtTheFirstTrialAfterBeingToldAndOtherwiseFitsAsWithoutAStop)
+{
+    const auto source = musicLike();
+    const auto reference = through (source, settingOf (knownSettings.back()));
+    const auto plain = MatchFitter::fit (source, reference, at48k());
+
+    // Asked, never stopping: the same setting, and asked all along the fit.
+    int asked = 0;
+    const auto watched = MatchFitter::fit (source, reference, at48k(), [&] { ++asked; return false; });
+
+    for (int i = 0; i < numParameters; ++i)
+        EXPECT_EQ (watched.settings[i], plain.settings[i]) << entries[i].name;
+
+    EXPECT_EQ (watched.errorAfterDb, plain.errorAfterDb);
+    ASSERT_GT (asked, 1000);
+
+    // Told to stop at the first trial, halfway and at the last: no result,
+    // and not asked again once told (nothing more was tried).
+    for (const int stopAt : { 1, asked / 2, asked })
+    {
+        SCOPED_TRACE (stopAt);
+        int askedHere = 0;
+        EXPECT_THROW (MatchFitter::fit (source, reference, at48k(), [&] { return ++askedHere >= stopAt; }), MatchFitter::Cancelled);
+        EXPECT_EQ (askedHere, stopAt);
+    }
 }

@@ -329,6 +329,31 @@ TEST_F (MatchSessionTest, RemovingThePluginWhileItLearnsOrFitsJoinsTheThread)
     SUCCEED();
 }
 
+TEST_F (MatchSessionTest, CancellingDuringTheFitLeavesNothingAndTheNextMatchFits)
+{
+    auto& match = processor.getMatch();
+    match.start ({ reference() }, rate);
+    ASSERT_TRUE (MatchFeeding::play (processor, MatchFeeding::material (12.0, rate, 0.1f, 1), rate, blockSize));
+    ASSERT_TRUE (TestSupport::waitFor ("Fit to be offered", [&] { return match.status().canFit(); }));
+    const auto before = state();
+
+    match.fit (1.0);
+    // The fit takes seconds; a very busy machine may let it end first, and
+    // the cancel must leave the same either way.
+    ASSERT_TRUE (TestSupport::waitFor ("the fit under way", [&] { const auto s = match.status().stage; return s == Stage::fitting || s == Stage::fitted; }));
+    match.cancel();   // the fit stops at its next trial; the thread is joined
+
+    EXPECT_EQ (match.status().stage, Stage::idle);
+    EXPECT_FALSE (match.status().result.has_value());
+    EXPECT_FALSE (match.isActive());
+    EXPECT_EQ (state(), before);
+
+    // Nothing of the stop stays behind: the next match fits to its end.
+    const auto again = learnAndFit();
+    ASSERT_TRUE (again.result.has_value());
+    EXPECT_LT (again.result->errorAfterDb, again.result->errorBeforeDb);
+}
+
 TEST_F (MatchSessionTest, AnotherAmountRefitsTheSameLearntAudio)
 {
     const auto full = learnAndFit();

@@ -2,6 +2,7 @@
 
 // Xlib's macros (None, Bool, Status…) stay in this file.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -33,6 +34,21 @@ void FakeInput::click (int x, int y)
     XTestFakeMotionEvent (d, -1, x, y, CurrentTime);
     XTestFakeButtonEvent (d, 1, True, CurrentTime);
     XTestFakeButtonEvent (d, 1, False, CurrentTime);
+    XFlush (d);
+}
+
+void FakeInput::moveTo (int x, int y)
+{
+    XTestFakeMotionEvent (connection->display, -1, x, y, CurrentTime);
+    XFlush (connection->display);
+}
+
+void FakeInput::rightClick (int x, int y)
+{
+    auto* d = connection->display;
+    XTestFakeMotionEvent (d, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent (d, 3, True, CurrentTime);
+    XTestFakeButtonEvent (d, 3, False, CurrentTime);
     XFlush (d);
 }
 
@@ -72,6 +88,12 @@ unsigned long FakeInput::focusedWindow() const
 void FakeInput::focus (unsigned long window)
 {
     XSetInputFocus (connection->display, window, RevertToParent, CurrentTime);
+    XSync (connection->display, False);
+}
+
+void FakeInput::focusNone()
+{
+    XSetInputFocus (connection->display, PointerRoot, RevertToPointerRoot, CurrentTime);
     XSync (connection->display, False);
 }
 
@@ -118,11 +140,68 @@ unsigned long FakeInput::windowAt (int x, int y) const
     }
 }
 
+unsigned long FakeInput::topLevelWindowAt (int x, int y) const
+{
+    auto* d = connection->display;
+    Window child = 0;
+    int childX = 0, childY = 0;
+    XTranslateCoordinates (d, DefaultRootWindow (d), DefaultRootWindow (d), x, y, &childX, &childY, &child);
+    return child;
+}
+
+unsigned long FakeInput::topLevelWindowNamed (const juce::String& title) const
+{
+    auto* d = connection->display;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    unsigned long found = 0;
+
+    if (XQueryTree (d, DefaultRootWindow (d), &root, &parent, &children, &count) == 0)
+        return 0;
+
+    for (unsigned int i = 0; i < count && found == 0; ++i)
+    {
+        XWindowAttributes attributes;
+        XTextProperty name {};
+
+        // The framework stores titles as UTF8_STRING, which XFetchName refuses.
+        if (XGetWindowAttributes (d, children[i], &attributes) != 0 && attributes.map_state == IsViewable
+            && XGetWMName (d, children[i], &name) != 0 && name.value != nullptr)
+        {
+            if (juce::String::fromUTF8 ((const char*) name.value, (int) name.nitems) == title)
+                found = children[i];
+
+            XFree (name.value);
+        }
+    }
+
+    if (children != nullptr)
+        XFree (children);
+
+    return found;
+}
+
+juce::Rectangle<int> FakeInput::screenBounds (unsigned long window) const
+{
+    auto* d = connection->display;
+    XWindowAttributes attributes;
+    Window child = 0;
+    int x = 0, y = 0;
+
+    if (XGetWindowAttributes (d, window, &attributes) == 0
+        || ! XTranslateCoordinates (d, window, DefaultRootWindow (d), 0, 0, &x, &y, &child))
+        return {};
+
+    return { x, y, attributes.width, attributes.height };
+}
+
 void FakeInput::press (Key key)
 {
     auto* d = connection->display;
     const auto code = XKeysymToKeycode (d, key == Key::returnKey ? XK_Return
                                          : key == Key::tab       ? XK_Tab
+                                         : key == Key::down      ? XK_Down
                                                                  : XK_Escape);
     XTestFakeKeyEvent (d, code, True, CurrentTime);
     XTestFakeKeyEvent (d, code, False, CurrentTime);

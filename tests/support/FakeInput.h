@@ -9,7 +9,7 @@
 class FakeInput
 {
 public:
-    enum class Key { returnKey, tab, escape };
+    enum class Key { returnKey, tab, escape, down };
 
     FakeInput();
     ~FakeInput();
@@ -19,6 +19,12 @@ public:
 
     /** A left click at a screen position. */
     void click (int x, int y);
+
+    /** Moves the pointer to a screen position, no button pressed. */
+    void moveTo (int x, int y);
+
+    /** A right click at a screen position (a context menu's click). */
+    void rightClick (int x, int y);
 
     /** Two left clicks in quick succession at a screen position. */
     void doubleClick (int x, int y);
@@ -37,12 +43,26 @@ public:
         user activates it. */
     void focus (unsigned long window);
 
+    /** Leaves the input focus with no window in particular (PointerRoot),
+        as a desktop where no window is active does. */
+    void focusNone();
+
     /** True when a window is the given one or inside it. */
     bool isWithin (unsigned long window, unsigned long ancestor) const;
 
     /** The innermost window at a screen position: the one a click there
         goes to. */
     unsigned long windowAt (int x, int y) const;
+
+    /** The top-level window at a screen position (a child of the root), 0
+        over the bare root. */
+    unsigned long topLevelWindowAt (int x, int y) const;
+
+    /** A mapped top-level window with this title (WM_NAME), 0 while there is none. */
+    unsigned long topLevelWindowNamed (const juce::String& title) const;
+
+    /** Where a window lies on the screen; empty when it is gone. */
+    juce::Rectangle<int> screenBounds (unsigned long window) const;
 
 private:
     struct Connection;
