@@ -16,6 +16,7 @@ private:
 namespace
 {
     constexpr int drainFrames = 4096;
+    constexpr int fifoFrames = 1 << 19;
     constexpr int pollMilliseconds = 20;
 
     juce::String secondsText (double s)   { return juce::String (s, 1) + " s"; }
@@ -41,7 +42,10 @@ void MatchSession::start (const juce::Array<juce::File>& references, double samp
     analyser = std::make_unique<SpectrumAnalyser> (sampleRate);
     referenceSpectrum = {};
     learntSpectrum = {};
-    fifo.discardAll();
+    if (fifo == nullptr)
+        fifo = std::make_unique<LearningFifo> (fifoFrames);
+
+    fifo->discardAll();
     interruption.store (none);
     stopWork.store (false);
 
@@ -193,9 +197,9 @@ void MatchSession::drainQueue()
     // At most one queue's worth per call: a producer faster than the
     // analysis (a host rendering offline) must not keep this thread here for
     // good, away from a fit the user asked for.
-    for (int taken = 0; taken < fifo.capacity();)
+    for (int taken = 0; taken < fifo->capacity();)
     {
-        const int got = fifo.pop (drainLeft.data(), drainRight.data(), drainFrames);
+        const int got = fifo->pop (drainLeft.data(), drainRight.data(), drainFrames);
 
         if (got == 0)
             break;

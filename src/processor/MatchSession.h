@@ -86,8 +86,8 @@ public:
 
     /** Frames the audio thread queued that the background thread has not
         yet learnt, and those it had to drop because the queue was full. */
-    int framesWaiting() const noexcept            { return fifo.framesWaiting(); }
-    std::int64_t framesDropped() const noexcept   { return fifo.droppedFrames(); }
+    int framesWaiting() const noexcept            { return fifo != nullptr ? fifo->framesWaiting() : 0; }
+    std::int64_t framesDropped() const noexcept   { return fifo != nullptr ? fifo->droppedFrames() : 0; }
 
     /** True from start until cancel (also while failed or fitted). */
     bool isActive() const;
@@ -100,7 +100,7 @@ public:
     void learn (const float* left, const float* right, int numSamples) noexcept
     {
         if (learning.load (std::memory_order_acquire))
-            fifo.push (left, right, numSamples);
+            fifo->push (left, right, numSamples);
     }
 
     /** The host bypassed the plug-in: learning stops with a message. */
@@ -124,8 +124,11 @@ private:
     void stopWorker();
 
     // About 11 s at 48 kHz: the background thread drains it every 20 ms, and
-    // also between the blocks it reads from the references.
-    LearningFifo fifo { 1 << 19 };
+    // also between the blocks it reads from the references. Made by the
+    // first start, before learning is first set, and kept until the session
+    // goes: the audio thread reaches it only while learning, so a plug-in
+    // that never matches never carries its 4 MB.
+    std::unique_ptr<LearningFifo> fifo;
     std::atomic<bool> learning { false };
     std::atomic<int> interruption { none };
     // Set when the worker must end: the reading and the fit look at it as they go.
