@@ -278,18 +278,23 @@ void OstrelEqAudioProcessorEditor::fillToolkitScaledWindow()
 
 void OstrelEqAudioProcessorEditor::followZoomOfSize (float scale)
 {
-    // Only sizes the user drags the open window to count (the corner, or a
-    // host window's edge): not the editor's own sizing while it is built,
-    // nor what a host sets by itself (its first layout, or room it gives
-    // for its own scale), nor a size the zoom already gives.
-    const auto dragging = juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown()
-                           || juce::ComponentPeer::getCurrentModifiersRealtime().isAnyMouseButtonDown();
-
-    if (! constructed || ! isShowing() || ! dragging || PanelZoom::sizeFor (zoom) == juce::Point<int> (getWidth(), getHeight()))
+    // The zoom is the one drawn, whoever sized the window (the user, or a
+    // host restoring a size it remembered): the menu ticks it, and any
+    // choice from it is a change of size. Only sizes the user drags the open
+    // window to are remembered for new instances (the corner, or a host
+    // window's edge): not the editor's own sizing while it is built, nor
+    // what a host sets by itself (its first layout, a size it restores, or
+    // room it gives for its own scale).
+    if (! constructed || PanelZoom::sizeFor (zoom) == juce::Point<int> (getWidth(), getHeight()))
         return;
 
     zoom = PanelZoom::limited (scale);
-    zoomSaver.startTimer (400);
+
+    const auto dragging = juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown()
+                           || juce::ComponentPeer::getCurrentModifiersRealtime().isAnyMouseButtonDown();
+
+    if (isShowing() && dragging)
+        zoomSaver.startTimer (400);
 }
 
 // The display the panel is on, or will be: the one under it once it is on

@@ -279,6 +279,51 @@ TEST_F (ZoomTest, TheMenuOffersEveryZoomAndTheChoiceIsRememberedByNewInstances)
     EXPECT_FALSE (items[2].second);
 }
 
+// One truth for the size: whoever sizes the window (a host restoring the size
+// it remembered, a host that ignores the constraints), the zoom is the one
+// drawn, the menu ticks it and any choice from there changes the size.
+TEST_F (ZoomTest, TheZoomIsTheOneDrawnWhoeverSizedTheWindow)
+{
+    openEditor();
+
+    auto ticked = [this]
+    {
+        juce::Array<int> ids;
+        const auto menu = editor->createZoomMenu();
+
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().isTicked)
+                ids.add (it.getItem().itemID);
+
+        return ids;
+    };
+
+    struct Step { int hostWidth, hostHeight; int tickedAfterHost; float choice; };
+
+    for (const auto step : { Step { 1536, 314, 150, 1.0f }, Step { 768, 157, 75, 0.5f }, Step { 512, 105, 50, 2.0f },
+                             Step { 2048, 418, 200, 0.75f }, Step { 1100, 225, -1, 1.25f } })
+    {
+        SCOPED_TRACE (step.hostWidth);
+        editor->setSize (step.hostWidth, step.hostHeight);
+        EXPECT_NEAR (editor->getZoom(), content()->getTransform().mat00, 1.0e-4f);
+
+        if (step.tickedAfterHost > 0)
+            EXPECT_EQ (ticked(), juce::Array<int> { step.tickedAfterHost });
+        else
+            EXPECT_TRUE (ticked().isEmpty());   // between the menu's zooms
+
+        editor->setZoom (step.choice);
+        EXPECT_EQ (editor->getWidth(), juce::roundToInt (1024.0f * step.choice));
+        EXPECT_EQ (ticked(), juce::Array<int> { juce::roundToInt (step.choice * 100.0f) });
+        EXPECT_FLOAT_EQ (ZoomSetting::load(), step.choice);
+    }
+
+    // A size the host restores is shown, not remembered for new instances.
+    editor->setSize (768, 157);
+    EXPECT_FLOAT_EQ (ZoomSetting::load(), 1.25f);
+    EXPECT_FALSE (editor->zoomWaitsToBeSaved());
+}
+
 TEST_F (ZoomTest, DraggingTheCornerIsRememberedOnceTheSizeSettles)
 {
     openEditor();

@@ -36,6 +36,21 @@ void FakeInput::click (int x, int y)
     XFlush (d);
 }
 
+void FakeInput::rightClick (int x, int y)
+{
+    auto* d = connection->display;
+    XTestFakeMotionEvent (d, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent (d, 3, True, CurrentTime);
+    XTestFakeButtonEvent (d, 3, False, CurrentTime);
+    XFlush (d);
+}
+
+void FakeInput::moveTo (int x, int y)
+{
+    XTestFakeMotionEvent (connection->display, -1, x, y, CurrentTime);
+    XFlush (connection->display);
+}
+
 void FakeInput::doubleClick (int x, int y)
 {
     click (x, y);
@@ -127,4 +142,49 @@ void FakeInput::press (Key key)
     XTestFakeKeyEvent (d, code, True, CurrentTime);
     XTestFakeKeyEvent (d, code, False, CurrentTime);
     XFlush (d);
+}
+
+unsigned long FakeInput::topLevelOf (unsigned long window) const
+{
+    while (window != 0)
+    {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+
+        if (XQueryTree (connection->display, window, &root, &parent, &children, &count) == 0)
+            return 0;
+
+        if (children != nullptr)
+            XFree (children);
+
+        if (parent == root)
+            return window;
+
+        window = parent;
+    }
+
+    return 0;
+}
+
+juce::Rectangle<int> FakeInput::screenBounds (unsigned long window) const
+{
+    auto* d = connection->display;
+    XWindowAttributes attributes {};
+    Window child = 0;
+    int x = 0, y = 0;
+
+    // The window may be gone (a menu that closed): an error then means no
+    // bounds, not the end of the program (Xlib's own handler exits).
+    XSync (d, False);
+    const auto previous = XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+    const bool known = window != 0 && XGetWindowAttributes (d, window, &attributes) && attributes.map_state == IsViewable
+                        && XTranslateCoordinates (d, window, DefaultRootWindow (d), 0, 0, &x, &y, &child);
+    XSync (d, False);
+    XSetErrorHandler (previous);
+
+    if (! known)
+        return {};
+
+    return { x, y, attributes.width, attributes.height };
 }

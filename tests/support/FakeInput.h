@@ -20,6 +20,12 @@ public:
     /** A left click at a screen position. */
     void click (int x, int y);
 
+    /** A right click (the pop-up menu's button) at a screen position. */
+    void rightClick (int x, int y);
+
+    /** Moves the pointer to a screen position, no button held. */
+    void moveTo (int x, int y);
+
     /** Two left clicks in quick succession at a screen position. */
     void doubleClick (int x, int y);
 
@@ -43,6 +49,12 @@ public:
     /** The innermost window at a screen position: the one a click there
         goes to. */
     unsigned long windowAt (int x, int y) const;
+
+    /** The top-level window (a child of the root) that holds a window. */
+    unsigned long topLevelOf (unsigned long window) const;
+
+    /** A window's place on the screen; empty if it is gone. */
+    juce::Rectangle<int> screenBounds (unsigned long window) const;
 
 private:
     struct Connection;
