@@ -10,6 +10,7 @@
 #include "WaitFor.h"
 
 #include <PluginHost.h>
+#include <editor/PanelLayout.h>
 
 #include <gtest/gtest.h>
 
@@ -74,11 +75,18 @@ namespace
             ASSERT_TRUE (TestSupport::waitFor ("the panel at 100 % in the host's window", [&] { return editor->getWidth() == 1024; }));
             ASSERT_TRUE (waitForPluginWindowAt (input, *editor, originX() + 300, originY() + 100));
 
-            // The host's window has the keyboard, as a window manager gives
-            // it to the window the user works in (this host hands it on to
-            // the plug-in's window inside).
+            ASSERT_TRUE (focusHostsWindow());
+        }
+
+        /** The host's window takes the keyboard, as a window manager gives it
+            to the window the user works in, and gives it back there when a
+            window that took it goes, such as the menu (this host hands it on
+            to the plug-in's window inside). The test display has no window
+            manager: the focus stays with the root window until this. */
+        ::testing::AssertionResult focusHostsWindow()
+        {
             input.focus (hostWindow);
-            ASSERT_TRUE (TestSupport::waitFor ("the keyboard in the host's window", [&] { return keyboardInHostsWindow(); }));
+            return TestSupport::waitFor ("the keyboard in the host's window", [&] { return keyboardInHostsWindow(); });
         }
 
         void TearDown() override
@@ -93,13 +101,47 @@ namespace
         int originX() const  { return editor->getScreenX(); }
         int originY() const  { return editor->getScreenY(); }
 
-        /** Right-clicks the panel's plate, waits for the menu, moves onto a
-            row of a larger or a smaller zoom and waits for it to light up
-            (the menu is alive and follows the pointer), then clicks it and
-            waits for the host's window at that zoom. Snapshots the open menu. */
-        ::testing::AssertionResult pickZoom (bool larger, const juce::String& snapshotName)
+        /** Where a zoom's row lies in the open menu, from the top of its
+            window, by the menu's own layout: the framework's default look
+            draws it (the panel's look-and-feel is the panel's only), its
+            rows under a section header half as tall again, inside its border.
+            The menu is made with the standard options (no fixed row height). */
+        static juce::Range<int> menuRow (int percent)
+        {
+            juce::LookAndFeel_V4 look;
+            const juce::PopupMenu::Options standard;
+            int width = 0, header = 0, item = 0;
+            look.getIdealPopupMenuItemSizeWithOptions ("Zoom", false, -1, width, header, standard);
+            look.getIdealPopupMenuItemSizeWithOptions (juce::String (percent) + " %", false, standard.getStandardItemHeight(), width, item, standard);
+
+            const auto index = (int) (std::find (menuPercentages.begin(), menuPercentages.end(), percent) - menuPercentages.begin());
+            const int top = look.getPopupMenuBorderSizeWithOptions (standard) + header + header / 2 + index * item;
+            return { top, top + item };
+        }
+
+        /** The panel as the screen shows it once it is drawn at its size, saved. */
+        void snapshotPanel (const juce::String& name)
+        {
+            juce::Image shot;
+            EXPECT_TRUE (TestSupport::waitFor ("the panel drawn at its size", [&]
+            {
+                shot = Screenshot::captureScreen().getClippedImage (editor->getScreenBounds());
+                return shot.getWidth() == juce::jmin (editor->getWidth(), 1280 - originX())
+                        && Screenshot::distinctColours (shot) > 80;
+            }));
+            std::cout << "snapshot: " << Screenshot::savePng (shot, name + ".png").getFullPathName() << std::endl;
+        }
+
+        /** Right-clicks the panel's plate, waits for the menu, moves onto the
+            row of a zoom computed from the menu's layout and waits for that
+            row, and only it, to light up (the menu is alive, follows the
+            pointer, and the pointer is on the row meant), then clicks it and
+            waits for the host's window at exactly that zoom and the menu gone.
+            Snapshots the open menu, and the panel after. */
+        ::testing::AssertionResult pickZoom (int percent, const juce::String& snapshotName)
         {
             const int x = originX() + 6, y = originY() + 6;
+            const auto before = Screenshot::captureScreen();
             input.rightClick (x, y);
 
             unsigned long menu = 0;
@@ -115,10 +157,23 @@ namespace
             const auto bounds = input.screenBounds (menu);
             juce::Image unlit;
 
+            // Drawn: every row unlike what was there before (a window just
+            // mapped shows what lies under it until it paints), and the same
+            // twice running.
+            const auto under = before.getClippedImage (bounds);
+
+            bool closed = false;
+
             if (! TestSupport::waitFor ("the menu drawn", [&]
                 {
+                    if (input.screenBounds (menu).isEmpty())
+                        return closed = true;
+
                     const auto now = Screenshot::captureScreen().getClippedImage (bounds);
-                    bool settled = unlit.isValid() && Screenshot::distinctColours (now) > 8;
+                    bool settled = unlit.isValid() && now.getBounds() == under.getBounds();
+
+                    for (int row = 0; settled && row < now.getHeight(); ++row)
+                        settled = rowDiffers (under, now, row);
 
                     for (int row = 0; settled && row < now.getHeight(); ++row)
                         settled = ! rowDiffers (unlit, now, row);
@@ -128,47 +183,126 @@ namespace
                 }))
                 return ::testing::AssertionFailure() << "the menu was never drawn";
 
-            // The pointer onto a row low in the menu (a zoom above 100 %) or
-            // high in it (below): the row lights up, so the menu is alive and
-            // follows the pointer. Then the click.
+            if (closed)
+                return ::testing::AssertionFailure() << "the menu closed as soon as it opened";
+
+            const auto opened = juce::Time::getMillisecondCounterHiRes();
+
+            const auto row = menuRow (percent);
             const int rowX = bounds.getCentreX();
-            const int rowY = bounds.getY() + juce::roundToInt (bounds.getHeight() * (larger ? 0.85 : 0.3));
+            const int rowY = bounds.getY() + row.getStart() + row.getLength() / 2;
             input.moveTo (rowX, rowY);
 
+            juce::Range<int> band;
+            juce::Image litMenu;
             const bool lit = TestSupport::waitFor ("the row under the pointer lit in the open menu", [&]
             {
-                return input.topLevelOf (input.windowAt (rowX, rowY)) == menu
-                    && ! bandThatDiffers (unlit, Screenshot::captureScreen().getClippedImage (bounds), rowY - bounds.getY()).isEmpty();
+                litMenu = Screenshot::captureScreen().getClippedImage (bounds);
+                band = bandThatDiffers (unlit, litMenu, rowY - bounds.getY());
+                return input.topLevelOf (input.windowAt (rowX, rowY)) == menu && ! band.isEmpty();
             });
 
             Screenshot::savePng (Screenshot::captureScreen().getClippedImage (editor->getScreenBounds().getUnion (bounds).expanded (4)),
-                                 snapshotName + ".png");
+                                 snapshotName + "-menu.png");
 
             if (! lit)
                 return ::testing::AssertionFailure() << "the menu closed or ignored the pointer";
 
-            const auto widthBefore = editor->getWidth();
-            input.click (rowX, rowY);
-
-            // One of the menu's zooms, larger or smaller as asked.
-            const auto isMenuZoom = [this]
+            if (! row.contains (band))
             {
-                for (const auto percent : menuPercentages)
-                    if (editor->getWidth() == juce::roundToInt (1024.0 * percent / 100.0))
-                        return true;
+                Screenshot::savePng (unlit, snapshotName + "-menu-unlit.png");
+                return ::testing::AssertionFailure() << "lit rows " << band.getStart() << " to " << band.getEnd()
+                                                     << ", not the " << percent << " % row (" << row.getStart() << " to " << row.getEnd() << ")";
+            }
 
-                return false;
-            };
+            // A menu takes no button release in its first quarter of a
+            // second (the release of the click that opened it would choose
+            // a row): the click waits until the menu is surely older.
+            // A lower bound on the menu's age, not a guess at how long
+            // anything takes.
+            TestSupport::waitFor ("the menu a quarter of a second old",
+                                  [&] { return juce::Time::getMillisecondCounterHiRes() - opened > 300.0; });
+            input.click (rowX, rowY, 80);   // held as a hand holds it
 
-            if (! TestSupport::waitFor ("the host's window at a zoom of the menu", [&]
-                {
-                    return isMenuZoom() && (larger ? editor->getWidth() > widthBefore : editor->getWidth() < widthBefore);
-                }))
-                return ::testing::AssertionFailure() << "the window is " << editor->getWidth() << " wide (was " << widthBefore << ")";
+            const auto width = juce::roundToInt (1024.0 * percent / 100.0);
+
+            if (! TestSupport::waitFor ("the host's window at the zoom picked", [&] { return editor->getWidth() == width; }))
+                return ::testing::AssertionFailure() << "the window is " << editor->getWidth() << " wide, not " << width
+                                                     << (input.screenBounds (menu).isEmpty() ? " (the menu closed)" : " (the menu is still open)");
 
             if (! TestSupport::waitFor ("the menu closed", [&] { return input.screenBounds (menu).isEmpty()
                                                                          || input.topLevelOf (input.windowAt (rowX, rowY)) != menu; }))
                 return ::testing::AssertionFailure() << "the menu stayed open after the choice";
+
+            // What lay under the menu is drawn again (the display keeps no
+            // copy of what a window covers): until then the screen still
+            // shows the menu, and the next menu opened there would seem
+            // drawn before it is.
+            if (! TestSupport::waitFor ("the menu's place drawn again", [&]
+                {
+                    const auto now = Screenshot::captureScreen().getClippedImage (bounds);
+
+                    for (int y = 0; y < now.getHeight(); ++y)
+                        if (! rowDiffers (litMenu, now, y))
+                            return false;
+
+                    return true;
+                }))
+                return ::testing::AssertionFailure() << "the menu's place was never drawn again";
+
+            snapshotPanel (snapshotName);
+            return ::testing::AssertionSuccess();
+        }
+
+        /** Types a value into a knob's value box as a user does (a double
+            click opens it, the keys go to it through the X server, Return
+            closes it) and waits for the value at the host. */
+        ::testing::AssertionResult typeIntoValueBox (const char* parameterName, const juce::String& text, float expected)
+        {
+            const auto zoom = (float) editor->getWidth() / (float) PanelLayout::width;
+            const auto& knob = *PanelLayout::controlFor (ParameterTable::indexOf (parameterName));
+            const int boxX = originX() + juce::roundToInt ((float) (knob.x + knob.w / 2) * zoom);
+            const int boxY = originY() + juce::roundToInt (((float) knob.y + (float) PanelLayout::valueBoxTop + (float) PanelLayout::valueBoxHeight * 0.5f) * zoom);
+            if (auto shown = waitForPluginWindowAt (input, *editor, boxX, boxY); ! shown)
+                return shown;
+
+            const auto pluginWindow = input.windowAt (boxX, boxY);
+
+            input.doubleClick (boxX, boxY);
+
+            if (! TestSupport::waitFor ("the keyboard in the open value box", [&] { return input.isWithin (input.focusedWindow(), pluginWindow); }))
+            {
+                Screenshot::savePng (Screenshot::captureScreen().getClippedImage (editor->getScreenBounds()), "zoom-value-box-not-open.png");
+                return ::testing::AssertionFailure() << "the value box did not open; the keyboard is in " << (juce::int64) input.focusedWindow()
+                                                     << ", the box in " << (juce::int64) pluginWindow;
+            }
+
+            input.type (text);
+            input.press (FakeInput::Key::returnKey);
+
+            // By name: an LV2 host lists its control ports in an order of its own.
+            juce::AudioProcessorParameter* found = nullptr;
+
+            for (auto* p : plugin->getParameters())
+                if (p->getName (100) == parameterName && p != plugin->getBypassParameter())
+                    found = p;
+
+            if (found == nullptr)
+                return ::testing::AssertionFailure() << "the host has no parameter " << parameterName;
+
+            auto& parameter = *found;
+
+            // An LV2 host's control takes what the panel wrote at its next run.
+            juce::AudioBuffer<float> silence (2, 512);
+            juce::MidiBuffer midi;
+
+            if (! TestSupport::waitFor ("the typed value at the host", [&]
+                {
+                    silence.clear();
+                    plugin->processBlock (silence, midi);
+                    return std::abs (parameter.getValue() - expected) < 1.0e-4f;
+                }))
+                return ::testing::AssertionFailure() << "the host has " << parameter.getValue() << ", not " << expected;
 
             return ::testing::AssertionSuccess();
         }
@@ -193,8 +327,32 @@ TEST_P (ZoomMenuTest, TheCornerResizesTheHostsWindow)
         << editor->getWidth() << " wide";
     EXPECT_NEAR ((double) editor->getHeight(), editor->getWidth() * 209.0 / 1024.0, 1.5);
 
+    snapshotPanel ("zoom-corner-" + juce::String (GetParam().name));
+
     // From the dragged size, the menu takes the panel anywhere.
-    EXPECT_TRUE (pickZoom (true, "zoom-corner-" + juce::String (GetParam().name)));
+    EXPECT_TRUE (pickZoom (125, "zoom-corner-then-menu-" + juce::String (GetParam().name)));
+}
+
+// The menu picks the zoom meant, again and again: one menu after another
+// (with no window manager the focus is left with the root window once a menu
+// that took it closes, and the next menu had closed at once), and before and
+// after a value box is typed into (the box takes the keyboard and gives it
+// back, and the menu had then closed on the first pointer move in VST3 hosts).
+TEST_P (ZoomMenuTest, TheMenuPicksAZoomBeforeAndAfterAValueBoxEdit)
+{
+    const juce::String format (GetParam().name);
+    ASSERT_TRUE (pickZoom (75, "zoom-menu-75-" + format));
+    ASSERT_TRUE (pickZoom (50, "zoom-menu-50-" + format));
+    ASSERT_TRUE (pickZoom (75, "zoom-menu-75-again-" + format));
+
+    ASSERT_TRUE (focusHostsWindow());
+    ASSERT_TRUE (typeIntoValueBox ("HighMidFreq", "2.5", (2.5f - 1.8f) / 14.2f));
+    EXPECT_TRUE (pickZoom (125, "zoom-menu-125-after-typing-" + format));
+    EXPECT_TRUE (pickZoom (50, "zoom-menu-50-after-typing-" + format));
+
+    ASSERT_TRUE (focusHostsWindow());
+    ASSERT_TRUE (typeIntoValueBox ("MidGain", "3", (3.0f + 12.0f) / 24.0f));
+    EXPECT_TRUE (pickZoom (100, "zoom-menu-100-after-typing-again-" + format));
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, ZoomMenuTest,

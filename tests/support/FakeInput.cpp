@@ -27,12 +27,12 @@ bool FakeInput::isAvailable() const
         && XTestQueryExtension (connection->display, &event, &error, &major, &minor);
 }
 
-void FakeInput::click (int x, int y)
+void FakeInput::click (int x, int y, int holdMs)
 {
     auto* d = connection->display;
     XTestFakeMotionEvent (d, -1, x, y, CurrentTime);
     XTestFakeButtonEvent (d, 1, True, CurrentTime);
-    XTestFakeButtonEvent (d, 1, False, CurrentTime);
+    XTestFakeButtonEvent (d, 1, False, (unsigned long) holdMs);
     XFlush (d);
 }
 
@@ -141,6 +141,22 @@ void FakeInput::press (Key key)
                                                                  : XK_Escape);
     XTestFakeKeyEvent (d, code, True, CurrentTime);
     XTestFakeKeyEvent (d, code, False, CurrentTime);
+    XFlush (d);
+}
+
+void FakeInput::type (const juce::String& text)
+{
+    auto* d = connection->display;
+
+    for (const auto c : text)
+    {
+        // These characters' key symbols are their own codes (Latin-1).
+        jassert (juce::CharacterFunctions::isDigit (c) || juce::CharacterFunctions::isLowerCase (c) || c == '.' || c == ' ');
+        const auto code = XKeysymToKeycode (d, (KeySym) c);
+        XTestFakeKeyEvent (d, code, True, CurrentTime);
+        XTestFakeKeyEvent (d, code, False, CurrentTime);
+    }
+
     XFlush (d);
 }
 

@@ -17,8 +17,9 @@ public:
     /** True when the display is open and offers XTest. */
     bool isAvailable() const;
 
-    /** A left click at a screen position. */
-    void click (int x, int y);
+    /** A left click at a screen position; the button held for a moment (as
+        a hand holds it; the X server waits, not the caller) if asked. */
+    void click (int x, int y, int holdMs = 0);
 
     /** A right click (the pop-up menu's button) at a screen position. */
     void rightClick (int x, int y);
@@ -34,6 +35,10 @@ public:
 
     /** Presses and releases one key. */
     void press (Key key);
+
+    /** Types text made of digits, lower-case letters, points and spaces, a
+        key for each character, into the window with the keyboard focus. */
+    void type (const juce::String& text);
 
     /** The window that holds the X input focus (0 for none or the pointer
         root), as `xdotool getwindowfocus` reports it. */
