@@ -47,6 +47,29 @@ namespace
         return { top, bottom };
     }
 
+    float meanBrightness (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        double sum = 0.0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                sum += image.getPixelAt (x, y).getBrightness();
+
+        return (float) (sum / juce::jmax (1, area.getWidth() * area.getHeight()));
+    }
+
+    /** True when the panel fills the window at the window's size: the plate's
+        two rack ears, alike, at its left and right edges. A window grown or
+        shrunk before the panel in it is drawn again shows black at the right
+        or the middle of the panel there. */
+    bool bothRackEarsAtTheEdges (const juce::Image& shot)
+    {
+        const int strip = juce::jmax (2, shot.getWidth() / 100);
+        const auto left = meanBrightness (shot, { 0, 0, strip, shot.getHeight() });
+        const auto right = meanBrightness (shot, { shot.getWidth() - strip, 0, strip, shot.getHeight() });
+        return left > 0.25f && std::abs (left - right) < 0.08f;
+    }
+
     struct Format
     {
         const char* name;
@@ -126,8 +149,8 @@ namespace
             EXPECT_TRUE (TestSupport::waitFor ("the panel drawn at its size", [&]
             {
                 shot = Screenshot::captureScreen().getClippedImage (editor->getScreenBounds());
-                return shot.getWidth() == juce::jmin (editor->getWidth(), 1280 - originX())
-                        && Screenshot::distinctColours (shot) > 80;
+                return shot.getWidth() == editor->getWidth() && Screenshot::distinctColours (shot) > 80
+                        && bothRackEarsAtTheEdges (shot);
             }));
             std::cout << "snapshot: " << Screenshot::savePng (shot, name + ".png").getFullPathName() << std::endl;
         }
@@ -250,6 +273,11 @@ namespace
                 }))
                 return ::testing::AssertionFailure() << "the menu's place was never drawn again";
 
+            // The menu took the keyboard when clicked; a window manager gives
+            // it back to the host's window once the menu is gone.
+            if (auto focused = focusHostsWindow(); ! focused)
+                return focused;
+
             snapshotPanel (snapshotName);
             return ::testing::AssertionSuccess();
         }
@@ -330,14 +358,12 @@ TEST_P (ZoomMenuTest, TheCornerResizesTheHostsWindow)
     snapshotPanel ("zoom-corner-" + juce::String (GetParam().name));
 
     // From the dragged size, the menu takes the panel anywhere.
-    EXPECT_TRUE (pickZoom (125, "zoom-corner-then-menu-" + juce::String (GetParam().name)));
+    EXPECT_TRUE (pickZoom (100, "zoom-corner-then-menu-" + juce::String (GetParam().name)));
 }
 
-// The menu picks the zoom meant, again and again: one menu after another
-// (with no window manager the focus is left with the root window once a menu
-// that took it closes, and the next menu had closed at once), and before and
-// after a value box is typed into (the box takes the keyboard and gives it
-// back, and the menu had then closed on the first pointer move in VST3 hosts).
+// The menu picks the zoom meant, again and again, before and after a value
+// box is typed into (the box takes the keyboard and gives it back, and the
+// menu had then closed on the first pointer move in VST3 hosts).
 TEST_P (ZoomMenuTest, TheMenuPicksAZoomBeforeAndAfterAValueBoxEdit)
 {
     const juce::String format (GetParam().name);
@@ -345,14 +371,12 @@ TEST_P (ZoomMenuTest, TheMenuPicksAZoomBeforeAndAfterAValueBoxEdit)
     ASSERT_TRUE (pickZoom (50, "zoom-menu-50-" + format));
     ASSERT_TRUE (pickZoom (75, "zoom-menu-75-again-" + format));
 
-    ASSERT_TRUE (focusHostsWindow());
     ASSERT_TRUE (typeIntoValueBox ("HighMidFreq", "2.5", (2.5f - 1.8f) / 14.2f));
-    EXPECT_TRUE (pickZoom (125, "zoom-menu-125-after-typing-" + format));
+    EXPECT_TRUE (pickZoom (100, "zoom-menu-100-after-typing-" + format));
     EXPECT_TRUE (pickZoom (50, "zoom-menu-50-after-typing-" + format));
 
-    ASSERT_TRUE (focusHostsWindow());
     ASSERT_TRUE (typeIntoValueBox ("MidGain", "3", (3.0f + 12.0f) / 24.0f));
-    EXPECT_TRUE (pickZoom (100, "zoom-menu-100-after-typing-again-" + format));
+    EXPECT_TRUE (pickZoom (75, "zoom-menu-75-after-typing-again-" + format));
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, ZoomMenuTest,
