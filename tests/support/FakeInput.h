@@ -72,9 +72,17 @@ private:
 inline ::testing::AssertionResult waitForPluginWindowAt (FakeInput& input, juce::Component& hostWindow, int x, int y)
 {
     const auto host = (unsigned long) (juce::pointer_sized_uint) hostWindow.getWindowHandle();
+    int looks = 0;
 
     return TestSupport::waitFor ("the plug-in's panel drawn in its own window", [&]
     {
+        // A plug-in reads its X events when its connection has news: one its
+        // toolkit already took in waits for the next (the LV2 panel's first
+        // paint, now and then). The pointer stirs a pixel at the point now
+        // and then, as a hand on the way there does.
+        if (++looks % 64 == 0)
+            input.moveTo (x + (looks / 64) % 2, y);
+
         const auto window = input.windowAt (x, y);
 
         return window != 0 && window != host && input.isWithin (window, host)
