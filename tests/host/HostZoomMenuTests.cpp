@@ -168,9 +168,15 @@ namespace
             input.rightClick (x, y);
 
             unsigned long menu = 0;
+            int looks = 0;
 
             if (! TestSupport::waitFor ("the zoom menu open", [&]
                 {
+                    // The press can wait in the plug-in's queue like any
+                    // event (see the choice below): the pointer stirs.
+                    if (++looks % 64 == 0)
+                        input.moveTo (x + (looks / 64) % 2, y);
+
                     const auto top = input.topLevelOf (input.windowAt (x + 12, y + 12));
                     menu = top != 0 && top != hostWindow ? top : 0;
                     return menu != 0 && ! input.screenBounds (menu).isEmpty();
@@ -254,7 +260,7 @@ namespace
             // (as the menu does, 20 times a second) waits for the next one.
             // A hand is never still: the pointer keeps a pixel's stir on the
             // row, as a user's does, and the release is read.
-            int looks = 0;
+            looks = 0;
 
             if (! TestSupport::waitFor ("the host's window at the zoom picked", [&]
                 {
