@@ -278,18 +278,31 @@ void OstrelEqAudioProcessorEditor::fillToolkitScaledWindow()
 
 void OstrelEqAudioProcessorEditor::followZoomOfSize (float scale)
 {
-    // Only sizes the user drags the open window to count (the corner, or a
-    // host window's edge): not the editor's own sizing while it is built,
-    // nor what a host sets by itself (its first layout, or room it gives
-    // for its own scale), nor a size the zoom already gives.
+    // A size the editor gave itself (the zoom, capped to the screen), or the
+    // same size handed back by a host with its own rounding, says nothing
+    // new: above all the screen's cap is not a zoom anybody chose.
+    if (! constructed || isOwnSize())
+        return;
+
+    // Any other size is followed, whoever set it (the user, or a host
+    // restoring a size it remembered): the panel stays there while the
+    // screen allows. Only sizes the user drags the open window to are
+    // remembered for new instances (the corner, or a host window's edge):
+    // not what a host sets by itself (its first layout, a size it restores,
+    // or room it gives for its own scale).
+    zoom = PanelZoom::limited (scale);
+
     const auto dragging = juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown()
                            || juce::ComponentPeer::getCurrentModifiersRealtime().isAnyMouseButtonDown();
 
-    if (! constructed || ! isShowing() || ! dragging || PanelZoom::sizeFor (zoom) == juce::Point<int> (getWidth(), getHeight()))
-        return;
+    if (isShowing() && dragging)
+        zoomSaver.startTimer (400);
+}
 
-    zoom = PanelZoom::limited (scale);
-    zoomSaver.startTimer (400);
+bool OstrelEqAudioProcessorEditor::isOwnSize() const
+{
+    const auto own = PanelZoom::sizeFor (getShownZoom());
+    return std::abs (own.x - getWidth()) <= 1 && std::abs (own.y - getHeight()) <= 1;
 }
 
 // The display the panel is on, or will be: the one under it once it is on
@@ -352,12 +365,16 @@ void OstrelEqAudioProcessorEditor::setZoom (float newZoom)
 
 juce::PopupMenu OstrelEqAudioProcessorEditor::createZoomMenu() const
 {
+    // The zoom ticked is the one drawn: below the user's where the screen
+    // caps it, a host's where a host set the size.
+    const auto drawn = PanelZoom::fittingScale (getWidth(), getHeight());
+
     juce::PopupMenu menu;
     menu.addSectionHeader ("Zoom");
 
     for (const auto percent : PanelZoom::menuPercentages)
         menu.addItem (percent, juce::String (percent) + " %", true,
-                      std::abs (zoom * 100.0f - (float) percent) < 0.5f);
+                      std::abs (drawn * 100.0f - (float) percent) < 0.5f);
 
     return menu;
 }

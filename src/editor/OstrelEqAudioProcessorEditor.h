@@ -56,12 +56,16 @@ public:
         without telling the plug-in counts as scaling by that much. */
     void setScaleFactor (float newScale) override;
 
-    /** The user's zoom, the one remembered. */
+    /** The zoom the panel is at, unless the screen caps it: the user's
+        choice (from the menu, or a size dragged to, the one remembered for
+        new instances), or a size a host set the window to. Never the
+        screen's cap. */
     float getZoom() const noexcept  { return zoom; }
 
-    /** The zoom the panel is shown at: the user's, or less where the user's
-        zoom times the host's scale would not fit the screen area the panel
-        is on (PanelZoom::fittingZoom). */
+    /** The zoom the editor sizes itself for: getZoom(), or less where that
+        times the host's scale would not fit the screen area the panel is on
+        (PanelZoom::fittingZoom). A cap on what is shown, never taken for
+        the zoom itself. */
     float getShownZoom() const noexcept;
 
     /** Sizes the window for a zoom (brought into range, and shown only as
@@ -73,7 +77,7 @@ public:
     bool zoomWaitsToBeSaved() const noexcept  { return zoomSaver.isTimerRunning(); }
 
     /** The right-click menu: one item per zoom choice, its id the percentage,
-        the present zoom ticked. */
+        the zoom drawn ticked. */
     juce::PopupMenu createZoomMenu() const;
 
     /** The right-click menu's entry that starts a match: after the zoom items. */
@@ -96,6 +100,7 @@ private:
     void createSwitch (const PanelLayout::Control&);
     void createVersionLabel();
     void followZoomOfSize (float scale);
+    bool isOwnSize() const;
     juce::Rectangle<int> screenArea() const;
     void fitToScreen();
     void saveZoomNow();

@@ -81,10 +81,12 @@ namespace PanelZoom
         auto z = juce::jmin (zoom, (float) area.getWidth() / ((float) PanelLayout::width * hostScale),
                                    (float) area.getHeight() / ((float) PanelLayout::height * hostScale));
 
-        // The sizes round to whole pixels: step down until the rounded
-        // window fits too (a step or two).
-        while (z > 0.01f && ! fits (z))
-            z *= 0.999f;
+        // The sizes round to whole pixels, and rounded up the window may not
+        // fit: then the widest window a whole pixel narrower that does (a
+        // step or two). A step in the zoom instead would give away pixels
+        // the screen has (at 150 % on a screen 2560 wide, 1705 for 1706).
+        for (auto width = sizeFor (z).x - 1; width > 0 && ! fits (z); --width)
+            z = (float) width / (float) PanelLayout::width;
 
         return z;
     }

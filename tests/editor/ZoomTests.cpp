@@ -279,6 +279,51 @@ TEST_F (ZoomTest, TheMenuOffersEveryZoomAndTheChoiceIsRememberedByNewInstances)
     EXPECT_FALSE (items[2].second);
 }
 
+// One truth for the size: whoever sizes the window (a host restoring the size
+// it remembered, a host that ignores the constraints), the zoom is the one
+// drawn, the menu ticks it and any choice from there changes the size.
+TEST_F (ZoomTest, TheZoomIsTheOneDrawnWhoeverSizedTheWindow)
+{
+    openEditor();
+
+    auto ticked = [this]
+    {
+        juce::Array<int> ids;
+        const auto menu = editor->createZoomMenu();
+
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().isTicked)
+                ids.add (it.getItem().itemID);
+
+        return ids;
+    };
+
+    struct Step { int hostWidth, hostHeight; int tickedAfterHost; float choice; };
+
+    for (const auto step : { Step { 1536, 314, 150, 1.0f }, Step { 768, 157, 75, 0.5f }, Step { 512, 105, 50, 2.0f },
+                             Step { 2048, 418, 200, 0.75f }, Step { 1100, 225, -1, 1.25f } })
+    {
+        SCOPED_TRACE (step.hostWidth);
+        editor->setSize (step.hostWidth, step.hostHeight);
+        EXPECT_NEAR (editor->getZoom(), content()->getTransform().mat00, 1.0e-4f);
+
+        if (step.tickedAfterHost > 0)
+            EXPECT_EQ (ticked(), juce::Array<int> { step.tickedAfterHost });
+        else
+            EXPECT_TRUE (ticked().isEmpty());   // between the menu's zooms
+
+        editor->setZoom (step.choice);
+        EXPECT_EQ (editor->getWidth(), juce::roundToInt (1024.0f * step.choice));
+        EXPECT_EQ (ticked(), juce::Array<int> { juce::roundToInt (step.choice * 100.0f) });
+        EXPECT_FLOAT_EQ (ZoomSetting::load(), step.choice);
+    }
+
+    // A size the host restores is shown, not remembered for new instances.
+    editor->setSize (768, 157);
+    EXPECT_FLOAT_EQ (ZoomSetting::load(), 1.25f);
+    EXPECT_FALSE (editor->zoomWaitsToBeSaved());
+}
+
 TEST_F (ZoomTest, DraggingTheCornerIsRememberedOnceTheSizeSettles)
 {
     openEditor();
@@ -550,6 +595,9 @@ TEST_F (ZoomTest, ThePanelNeverOpensLargerThanItsScreen)
         { 3840, 2160, 2.0f,  2.0f, false },
         { 600,  2000, 0.75f, 1.0f, false },    // narrow: the width decides
         { 4000, 150,  1.0f,  1.0f, false },    // short: the height decides
+        { 2560, 1440, 1.5f,  1.5f, true  },    // 2304 of 2560
+        { 2560, 1440, 1.75f, 1.5f, false },    // 2688 would not fit
+        { 2560, 1440, 2.0f,  1.5f, false },
     };
 
     for (const auto& c : cases)
@@ -592,6 +640,107 @@ TEST_F (ZoomTest, ThePanelNeverOpensLargerThanItsScreen)
         editor.reset();
         EXPECT_EQ (ZoomSetting::file().loadFileAsString(), remembered) << "closing the editor wrote another zoom";
     }
+}
+
+// The screen's cap as the pure rule gives it, on a screen 2560 wide beside
+// another (its area does not start at the origin), under a host scaling by
+// 150 %: a zoom that fits is kept, a larger one comes down to the widest
+// window that fits, rounded as the editor's sizes are.
+TEST (PanelZoomFit, OnA2560WideScreenAtAHostScaleOf150PercentTheWidestThatFits)
+{
+    const juce::Rectangle<int> area { 1920, 0, 2560, 1440 };
+    constexpr float hostScale = 1.5f;
+
+    for (const auto percent : PanelZoom::menuPercentages)
+    {
+        SCOPED_TRACE (percent);
+        const auto zoom = (float) percent / 100.0f;
+        const auto fitted = PanelZoom::fittingZoom (zoom, hostScale, area);
+        const auto size = PanelZoom::sizeFor (fitted);
+
+        EXPECT_LE ((float) size.x * hostScale, 2560.0f);
+        EXPECT_LE ((float) size.y * hostScale, 1440.0f);
+
+        if (percent <= 150)
+        {
+            EXPECT_EQ (fitted, zoom);
+        }
+        else
+        {
+            // One pixel more and it would not fit: the width decides (1706 of 1707).
+            EXPECT_LT (fitted, zoom);
+            EXPECT_EQ (size.x, 1706);
+            EXPECT_GT ((float) (size.x + 1) * hostScale, 2560.0f);
+        }
+    }
+
+    // Without a screen (not yet known) or a scale, the zoom as it is.
+    EXPECT_EQ (PanelZoom::fittingZoom (2.0f, hostScale, {}), 2.0f);
+    EXPECT_EQ (PanelZoom::fittingZoom (2.0f, 0.0f, area), 2.0f);
+}
+
+// The screen's cap is a limit on what is shown, never a choice: the menu
+// ticks the zoom drawn, while the zoom remembered (in the editor and the
+// file) is the user's; a size handed back by the host at the capped size is
+// the editor's own; a size the host restores is followed, not remembered;
+// a choice from the menu is remembered even where it is shown capped.
+TEST_F (ZoomTest, TheScreensCapIsDrawnAndTickedButNeverTakenForAChoice)
+{
+    TestSupport::PretendScreen screen ({ 0, 0, 1280, 1024 });
+    ASSERT_TRUE (ZoomSetting::save (2.0f));
+    openEditor();
+
+    auto ticked = [this]
+    {
+        juce::Array<int> ids;
+        const auto menu = editor->createZoomMenu();
+
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().isTicked)
+                ids.add (it.getItem().itemID);
+
+        return ids;
+    };
+
+    struct Expected { int width; int ticked; float zoom; float remembered; };
+
+    auto check = [&] (const char* after, Expected e)
+    {
+        SCOPED_TRACE (after);
+        EXPECT_EQ (editor->getWidth(), e.width);
+        EXPECT_EQ (ticked(), juce::Array<int> { e.ticked });
+        EXPECT_NEAR (content()->getTransform().mat00, (float) e.ticked / 100.0f, 0.002f);
+        EXPECT_FLOAT_EQ (editor->getZoom(), e.zoom);
+        EXPECT_FLOAT_EQ (ZoomSetting::load(), e.remembered);
+        EXPECT_FALSE (editor->zoomWaitsToBeSaved());
+    };
+
+    check ("opening", { 1280, 125, 2.0f, 2.0f });
+
+    // The host hands the capped size back a row short, as its rounding may.
+    editor->setSize (1280, editor->getHeight() - 1);
+    check ("the host's rounding", { 1280, 125, 2.0f, 2.0f });
+
+    editor->setScaleFactor (2.0f);
+    EXPECT_EQ (editor->getWidth(), 640);
+    EXPECT_FLOAT_EQ (editor->getZoom(), 2.0f);
+    editor->setScaleFactor (1.0f);
+    check ("the host's scale and back", { 1280, 125, 2.0f, 2.0f });
+
+    editor->setZoom (0.75f);
+    check ("75 % from the menu", { 768, 75, 0.75f, 0.75f });
+
+    editor->setZoom (2.0f);
+    check ("200 % from the menu, shown capped", { 1280, 125, 2.0f, 2.0f });
+
+    editor->setZoom (1.25f);
+    check ("125 % from the menu", { 1280, 125, 1.25f, 1.25f });
+
+    // A size the host restores is shown and followed, not remembered.
+    editor->setSize (1024, 209);
+    check ("a size the host restored", { 1024, 100, 1.0f, 1.25f });
+    editor->setZoom (2.0f);
+    check ("200 % from the menu again", { 1280, 125, 2.0f, 2.0f });
 }
 
 TEST_F (ZoomTest, WhenTheHostsScaleChangesThePanelFitsAgainAndComesBackToTheUsersZoom)

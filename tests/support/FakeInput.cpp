@@ -28,12 +28,12 @@ bool FakeInput::isAvailable() const
         && XTestQueryExtension (connection->display, &event, &error, &major, &minor);
 }
 
-void FakeInput::click (int x, int y)
+void FakeInput::click (int x, int y, int holdMs)
 {
     auto* d = connection->display;
     XTestFakeMotionEvent (d, -1, x, y, CurrentTime);
     XTestFakeButtonEvent (d, 1, True, CurrentTime);
-    XTestFakeButtonEvent (d, 1, False, CurrentTime);
+    XTestFakeButtonEvent (d, 1, False, (unsigned long) holdMs);
     XFlush (d);
 }
 
@@ -182,20 +182,6 @@ unsigned long FakeInput::topLevelWindowNamed (const juce::String& title) const
     return found;
 }
 
-juce::Rectangle<int> FakeInput::screenBounds (unsigned long window) const
-{
-    auto* d = connection->display;
-    XWindowAttributes attributes;
-    Window child = 0;
-    int x = 0, y = 0;
-
-    if (XGetWindowAttributes (d, window, &attributes) == 0
-        || ! XTranslateCoordinates (d, window, DefaultRootWindow (d), 0, 0, &x, &y, &child))
-        return {};
-
-    return { x, y, attributes.width, attributes.height };
-}
-
 void FakeInput::press (Key key)
 {
     auto* d = connection->display;
@@ -206,4 +192,65 @@ void FakeInput::press (Key key)
     XTestFakeKeyEvent (d, code, True, CurrentTime);
     XTestFakeKeyEvent (d, code, False, CurrentTime);
     XFlush (d);
+}
+
+void FakeInput::type (const juce::String& text)
+{
+    auto* d = connection->display;
+
+    for (const auto c : text)
+    {
+        // These characters' key symbols are their own codes (Latin-1).
+        jassert (juce::CharacterFunctions::isDigit (c) || juce::CharacterFunctions::isLowerCase (c) || c == '.' || c == ' ');
+        const auto code = XKeysymToKeycode (d, (KeySym) c);
+        XTestFakeKeyEvent (d, code, True, CurrentTime);
+        XTestFakeKeyEvent (d, code, False, CurrentTime);
+    }
+
+    XFlush (d);
+}
+
+unsigned long FakeInput::topLevelOf (unsigned long window) const
+{
+    while (window != 0)
+    {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+
+        if (XQueryTree (connection->display, window, &root, &parent, &children, &count) == 0)
+            return 0;
+
+        if (children != nullptr)
+            XFree (children);
+
+        if (parent == root)
+            return window;
+
+        window = parent;
+    }
+
+    return 0;
+}
+
+juce::Rectangle<int> FakeInput::screenBounds (unsigned long window) const
+{
+    auto* d = connection->display;
+    XWindowAttributes attributes {};
+    Window child = 0;
+    int x = 0, y = 0;
+
+    // The window may be gone (a menu that closed): an error then means no
+    // bounds, not the end of the program (Xlib's own handler exits).
+    XSync (d, False);
+    const auto previous = XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+    const bool known = window != 0 && XGetWindowAttributes (d, window, &attributes) && attributes.map_state == IsViewable
+                        && XTranslateCoordinates (d, window, DefaultRootWindow (d), 0, 0, &x, &y, &child);
+    XSync (d, False);
+    XSetErrorHandler (previous);
+
+    if (! known)
+        return {};
+
+    return { x, y, attributes.width, attributes.height };
 }

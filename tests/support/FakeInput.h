@@ -17,14 +17,15 @@ public:
     /** True when the display is open and offers XTest. */
     bool isAvailable() const;
 
-    /** A left click at a screen position. */
-    void click (int x, int y);
+    /** A left click at a screen position; the button held for a moment (as
+        a hand holds it; the X server waits, not the caller) if asked. */
+    void click (int x, int y, int holdMs = 0);
 
-    /** Moves the pointer to a screen position, no button pressed. */
-    void moveTo (int x, int y);
-
-    /** A right click at a screen position (a context menu's click). */
+    /** A right click (the pop-up menu's button) at a screen position. */
     void rightClick (int x, int y);
+
+    /** Moves the pointer to a screen position, no button held. */
+    void moveTo (int x, int y);
 
     /** Two left clicks in quick succession at a screen position. */
     void doubleClick (int x, int y);
@@ -34,6 +35,10 @@ public:
 
     /** Presses and releases one key. */
     void press (Key key);
+
+    /** Types text made of digits, lower-case letters, points and spaces, a
+        key for each character, into the window with the keyboard focus. */
+    void type (const juce::String& text);
 
     /** The window that holds the X input focus (0 for none or the pointer
         root), as `xdotool getwindowfocus` reports it. */
@@ -61,7 +66,10 @@ public:
     /** A mapped top-level window with this title (WM_NAME), 0 while there is none. */
     unsigned long topLevelWindowNamed (const juce::String& title) const;
 
-    /** Where a window lies on the screen; empty when it is gone. */
+    /** The top-level window (a child of the root) that holds a window. */
+    unsigned long topLevelOf (unsigned long window) const;
+
+    /** A window's place on the screen; empty if it is gone. */
     juce::Rectangle<int> screenBounds (unsigned long window) const;
 
 private:
@@ -75,9 +83,17 @@ private:
 inline ::testing::AssertionResult waitForPluginWindowAt (FakeInput& input, juce::Component& hostWindow, int x, int y)
 {
     const auto host = (unsigned long) (juce::pointer_sized_uint) hostWindow.getWindowHandle();
+    int looks = 0;
 
     return TestSupport::waitFor ("the plug-in's panel drawn in its own window", [&]
     {
+        // A plug-in reads its X events when its connection has news: one its
+        // toolkit already took in waits for the next (the LV2 panel's first
+        // paint, now and then). The pointer stirs a pixel at the point now
+        // and then, as a hand on the way there does.
+        if (++looks % 64 == 0)
+            input.moveTo (x + (looks / 64) % 2, y);
+
         const auto window = input.windowAt (x, y);
 
         return window != 0 && window != host && input.isWithin (window, host)
