@@ -33,10 +33,11 @@ root) when they are missing; tracks kept in an archive are unpacked into
 the working folder. Two Wesnoth tracks (knolls, northerners) served while
 the match was first developed and are left out.
 
-    tools/match/report.py [--set development|heldout] [--lumarin build/lumarin] [--pairs N] [--keep DIR]
+    tools/match/report.py [--set development|heldout] [--lumarin build/lumarin] [--pairs N] [--jobs N] [--keep DIR]
 """
 
 import argparse
+import concurrent.futures
 import fnmatch
 import glob
 import os
@@ -168,6 +169,7 @@ def main():
     parser.add_argument("--lumarin", default=os.path.join(os.path.dirname(__file__), "..", "..", "build", "lumarin"))
     parser.add_argument("--pairs", type=int, default=0, help="at most this many pairs (default: every track once as source)")
     parser.add_argument("--keep", help="keep the rendered files in this folder")
+    parser.add_argument("--jobs", type=int, default=1, help="pairs matched at once (the timing at the end always runs alone)")
     args = parser.parse_args()
 
     tool = Tool(os.path.abspath(args.lumarin))
@@ -191,17 +193,26 @@ def main():
     print(f"{'source':<34} {'reference':<34} {'before':>7} {'after':>7} {'(model)':>8}")
     results, refused = [], []
 
-    for package, source, reference in pairs:
-        a, b = os.path.basename(source), os.path.basename(reference)
+    def one_pair(index, pair):
+        package, source, reference = pair
+        folder = os.path.join(work, f"pair{index}")
+        os.makedirs(folder, exist_ok=True)
         try:
-            r = match_and_measure(tool, source, reference, work)
+            return match_and_measure(tool, source, reference, folder)
         except RuntimeError as e:
-            refused.append((source, reference, str(e)))
-            print(f"{a:<34} {b:<34} refused: {e}")
-            continue
-        r["package"], r["source"] = package, source
-        results.append(r)
-        print(f"{a:<34} {b:<34} {r['before']:7.2f} {r['after']:7.2f} {r['model_after']:8.2f}", flush=True)
+            return e
+
+    # Matched in parallel when asked, printed in the pairs' order.
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
+        for (package, source, reference), r in zip(pairs, pool.map(one_pair, range(len(pairs)), pairs)):
+            a, b = os.path.basename(source), os.path.basename(reference)
+            if isinstance(r, RuntimeError):
+                refused.append((source, reference, str(r)))
+                print(f"{a:<34} {b:<34} refused: {r}")
+                continue
+            r["package"], r["source"] = package, source
+            results.append(r)
+            print(f"{a:<34} {b:<34} {r['before']:7.2f} {r['after']:7.2f} {r['model_after']:8.2f}", flush=True)
 
     def summary(label, rs):
         before = [r["before"] for r in rs]
