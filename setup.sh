@@ -17,6 +17,7 @@ PACKAGES="
     python3 python3-cairo python3-numpy python3-pil pngquant
     stress-ng
     wesnoth-1.16-music hyperrogue-music singularity-music planetblupi-music-ogg
+    warzone2100-music nexuiz-music drascula-music asc-music
 "
 
 missing=""

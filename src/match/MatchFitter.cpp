@@ -21,6 +21,9 @@ namespace
 
     enum BandIndex { low, lowMid, mid, highMid, high, lowCut, highCut, numBands };
 
+    /** How many of the best global starts the local stages finish. */
+    constexpr int finishedStarts = 3;
+
     /** Points of the coarse grid along a band's frequency. */
     constexpr int coarseFrequencies = 16;
 
@@ -263,6 +266,21 @@ namespace
                     for (size_t k = 0; k < i; ++k)
                         a[k * p + i] = a[i * p + k];
 
+                // A knob at the end of its range that the descent would push
+                // further out is held there for this step and the others
+                // solved without it; clamping it after the solve instead
+                // spoils the step of every knob it is coupled to, and the
+                // search stalls on the range's edge.
+                for (size_t i = 0; i < p; ++i)
+                    if ((x[i] <= 0.0 && g[i] > 0.0) || (x[i] >= 1.0 && g[i] < 0.0))
+                    {
+                        for (size_t k = 0; k < p; ++k)
+                            a[i * p + k] = a[k * p + i] = 0.0;
+
+                        a[i * p + i] = 1.0;
+                        g[i] = 0.0;
+                    }
+
                 bool improved = false;
 
                 while (lambda < 1.0e10)
@@ -454,11 +472,6 @@ namespace
             }
     }
 
-    double switchOutAllowance (double error)
-    {
-        return std::max (MatchFitter::switchOutCostDb, MatchFitter::switchOutCostShare * error);
-    }
-
     /** Tries a cut at each of a row of settings; keeps it when, refined
         with everything else, it helps by more than switching a band in
         must. */
@@ -484,7 +497,7 @@ namespace
         reseatBands (search);
         const double refined = search.error();
 
-        if (! (refined < error - switchOutAllowance (error)))
+        if (! (refined < error - MatchFitter::switchOutCostDb))
             search.restore (before);
     }
 
@@ -511,7 +524,7 @@ namespace
             search.clearBand (b);
             const double without = search.refine();
 
-            if (without > error + switchOutAllowance (error))
+            if (without > error + MatchFitter::switchOutCostDb)
                 search.restore (before);
         }
 
@@ -522,7 +535,7 @@ namespace
                 const double error = search.error();
                 search.clearBand (cut);
 
-                if (search.refine() > error + switchOutAllowance (error))
+                if (search.refine() > error + MatchFitter::switchOutCostDb)
                     search.restore (before);
             }
     }
@@ -564,9 +577,8 @@ MatchResult MatchFitter::fit (const LongTermSpectrum& source, const LongTermSpec
     const MatchTarget target (source, reference, options);
 
     // Global stage: the coarse grid band by band from each order, every
-    // knob refined together after each round; the best start wins.
-    Search best (target, options.sampleRate, shouldStop);
-    double bestError = 1.0e300;
+    // knob refined together after each round.
+    std::vector<std::pair<double, Search>> starts;
 
     for (const auto& order : startOrders)
     {
@@ -580,17 +592,30 @@ MatchResult MatchFitter::fit (const LongTermSpectrum& source, const LongTermSpec
             search.refine();
         }
 
-        if (const double e = search.error(); e < bestError)
-            bestError = e, best = search;
+        starts.emplace_back (search.error(), search);
     }
 
-    reseatBands (best);
-    reseatPairs (best);
-    tryCut (best, lowCut);
-    tryCut (best, highCut);
-    switchOutIdleBands (best);
-    reseatBands (best);
-    best.refine();
+    // The best starts are each carried through the local stages: the start
+    // that is best after the global stage is not always the one that ends
+    // best, since moving bands and cuts can open another basin.
+    std::stable_sort (starts.begin(), starts.end(), [] (const auto& x, const auto& y) { return x.first < y.first; });
+    starts.erase (starts.begin() + std::min ((long) starts.size(), (long) finishedStarts), starts.end());
+
+    Search best (target, options.sampleRate, shouldStop);
+    double bestError = 1.0e300;
+
+    for (auto& [startError, search] : starts)
+    {
+        reseatBands (search);
+        reseatPairs (search);
+        tryCut (search, lowCut);
+        tryCut (search, highCut);
+        switchOutIdleBands (search);
+        reseatBands (search);
+
+        if (const double e = search.refine(); e < bestError)
+            bestError = e, best = search;
+    }
 
     // The plug-in holds each value as a 32-bit float: fit what it will run.
     auto v = best.settings();

@@ -40,15 +40,18 @@ struct MatchResult
 
 /** Fits Lumarin's own knobs so the source takes the reference's tonal
     balance: a deterministic search (a coarse grid band by band from
-    several orders, then Levenberg-Marquardt on every knob together) on the
+    several orders, then Levenberg-Marquardt on every knob together, the
+    best few starts each carried through the local stages) on the
     response of the engine's real section designs, every knob within its
     range. The low-cut and high-cut are tried and kept only where they
     help; a band whose removal costs (almost) nothing is switched out. */
 namespace MatchFitter
 {
-    /** A band is switched out when leaving it out costs less than this
-        (dB of error, or this share of the error, whichever is larger). */
-    constexpr double switchOutCostDb = 0.02, switchOutCostShare = 0.01;
+    /** A band or cut is switched out only when leaving it out costs less
+        than this (dB of error): when it truly does not help. A larger
+        allowance trades accuracy for fewer sections, and several bands
+        switched out each at that price add up on real music. */
+    constexpr double switchOutCostDb = 0.002;
 
     /** Asked before each trial setting is evaluated: true stops the fit
         there, so whoever waits for it (a closing panel) is not kept waiting. */

@@ -108,6 +108,9 @@ namespace
                                           { midFreq, 1500.0 }, { midGain, -5.0 }, { midQ, 3.0 },
                                           { highMidFreq, 3000.0 }, { highMidGain, 4.0 }, { highMidQ, 1.2 },
                                           { highFreq, 12000.0 }, { highGain, 6.0 } } },
+        // Knobs at the ends of their ranges: the fit reaches the edge and stays within it.
+        { "gains and Q at their limits", { { lowFreq, 100.0 }, { lowGain, 12.0 }, { lowMidFreq, 250.0 }, { lowMidGain, -12.0 }, { lowMidQ, 5.0 },
+                                           { highMidFreq, 4000.0 }, { highMidGain, -12.0 }, { highMidQ, 0.7 }, { highFreq, 22500.0 }, { highGain, 12.0 } } },
     };
 
     ParameterValues settingOf (const KnownSetting& k)

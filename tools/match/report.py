@@ -9,24 +9,37 @@ reference rendered from the source through a known setting is matched
 again), and the time of the whole command for a pair of 4-minute stereo
 files on one core.
 
-The music: four game soundtracks from Debian, each under a free licence,
-as Ogg Vorbis (the package, where it lands, its licence):
+The music: free game soundtracks from Debian, in two sets. The development
+set served while the fit was made and tuned; the held-out set was left
+unheard until the fit was done, so its figures say what the fit does on
+music it was not tuned on. Each (the package, its licence):
 
+  development
   wesnoth-1.16-music     The Battle for Wesnoth, orchestral      GPL-2+
   hyperrogue-music       HyperRogue, ambient and electronic      CC-BY-SA-3.0, GPL-2+
   singularity-music      Endgame: Singularity, electronic        CC-BY-SA-3.0
   planetblupi-music-ogg  Planet Blupi, light pop and jazz        GPL-3+
 
+  held out
+  warzone2100-music      Warzone 2100, orchestral and electronic GPL-2+ (Ogg Opus)
+  nexuiz-music           Nexuiz, electronic and rock             GPL-2+ (Ogg Vorbis in a zip archive)
+  drascula-music         Drascula, adventure game score          Drascula licence (free, BSD-like)
+  asc-music              Advanced Strategic Command              GPL-2+ (MP3)
+
 Each track is matched to another of the same soundtrack (as an engineer
 takes a reference of the same kind of music). The audio never enters the
 repository: the script finds the installed packages, or installs them (as
-root) when they are missing. Two Wesnoth tracks (knolls, northerners)
-served while the match was developed and are left out.
+root) when they are missing; tracks kept in an archive are unpacked into
+the working folder. Two Wesnoth tracks (knolls, northerners) served while
+the match was first developed and are left out.
 
-    tools/match/report.py [--lumarin build/lumarin] [--pairs N] [--keep DIR]
+    tools/match/report.py [--set development|heldout] [--lumarin build/lumarin] [--pairs N] [--jobs N] [--keep DIR]
 """
 
 import argparse
+import concurrent.futures
+import fnmatch
+import glob
 import os
 import re
 import resource
@@ -36,13 +49,24 @@ import subprocess
 import sys
 import tempfile
 import time
+import zipfile
 
-CORPORA = [
-    ("wesnoth-1.16-music", "/usr/share/games/wesnoth/1.16/data/core/music"),
-    ("hyperrogue-music", "/usr/share/hyperrogue/music"),
-    ("singularity-music", "/usr/share/games/singularity/music"),
-    ("planetblupi-music-ogg", "/usr/share/planetblupi/music"),
-]
+# Per set: the package, where its tracks lie (a folder or a zip archive) and
+# the pattern of their paths within it ("**/" reaches into subfolders).
+SETS = {
+    "development": [
+        ("wesnoth-1.16-music", "/usr/share/games/wesnoth/1.16/data/core/music", "*.ogg"),
+        ("hyperrogue-music", "/usr/share/hyperrogue/music", "*.ogg"),
+        ("singularity-music", "/usr/share/games/singularity/music", "*.ogg"),
+        ("planetblupi-music-ogg", "/usr/share/planetblupi/music", "*.ogg"),
+    ],
+    "heldout": [
+        ("warzone2100-music", "/usr/share/games/warzone2100/music", "**/*.opus"),
+        ("nexuiz-music", "/usr/share/games/nexuiz/data/music.pk3", "sound/cdtracks/*.ogg"),
+        ("drascula-music", "/usr/share/scummvm/drascula/audio", "*.ogg"),
+        ("asc-music", "/usr/share/games/asc/music", "*.mp3"),
+    ],
+}
 LOOKED_AT_WHILE_DEVELOPING = {"knolls.ogg", "northerners.ogg"}
 
 # Known settings for the self-match: between them every band, both cuts and
@@ -57,15 +81,30 @@ SELF_MATCH = [
 ]
 
 
-def music_folders():
-    missing = [package for package, folder in CORPORA if not os.path.isdir(folder)]
+def install_missing(corpora):
+    missing = [package for package, where, _ in corpora if not os.path.exists(where)]
     if missing:
         if os.geteuid() != 0:
             sys.exit(f"report: the music is missing; install it with: sudo apt-get install {' '.join(missing)}")
         print(f"(installing {' '.join(missing)})", flush=True)
         subprocess.run(["apt-get", "install", "-y", "-q", "--no-install-recommends", *missing], check=True,
                        env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"), stdout=subprocess.DEVNULL)
-    return CORPORA
+
+
+def tracks_of(where, pattern, work):
+    """The tracks of a soundtrack, sorted by name; an archive's are unpacked into work."""
+    if zipfile.is_zipfile(where):
+        folder = os.path.join(work, os.path.basename(where) + ".tracks")
+        with zipfile.ZipFile(where) as archive:
+            for name in archive.namelist():
+                if fnmatch.fnmatch(name, pattern):
+                    os.makedirs(folder, exist_ok=True)
+                    with open(os.path.join(folder, os.path.basename(name)), "wb") as out:
+                        out.write(archive.read(name))
+        where, pattern = folder, os.path.basename(pattern)
+    found = [t for t in glob.glob(os.path.join(glob.escape(where), pattern), recursive=True)
+             if os.path.basename(t) not in LOOKED_AT_WHILE_DEVELOPING]
+    return sorted(found, key=os.path.basename)
 
 
 class Tool:
@@ -125,9 +164,12 @@ def match_and_measure(tool, source, reference, work, extra_render_sets=()):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--set", choices=sorted(SETS), default="development",
+                        help="the music: the set the fit was developed on, or the one held out from it")
     parser.add_argument("--lumarin", default=os.path.join(os.path.dirname(__file__), "..", "..", "build", "lumarin"))
     parser.add_argument("--pairs", type=int, default=0, help="at most this many pairs (default: every track once as source)")
     parser.add_argument("--keep", help="keep the rendered files in this folder")
+    parser.add_argument("--jobs", type=int, default=1, help="pairs matched at once (the timing at the end always runs alone)")
     args = parser.parse_args()
 
     tool = Tool(os.path.abspath(args.lumarin))
@@ -136,30 +178,41 @@ def main():
 
     # Within each soundtrack, each track once as a source, matched to the
     # track half the list away.
+    corpora = SETS[args.set]
+    install_missing(corpora)
     pairs = []
-    for package, folder in music_folders():
-        tracks = sorted(t for t in os.listdir(folder) if t.endswith(".ogg") and t not in LOOKED_AT_WHILE_DEVELOPING)
+    for package, where, pattern in corpora:
+        tracks = tracks_of(where, pattern, work)
         n = len(tracks)
-        pairs += [(package, os.path.join(folder, tracks[i]), os.path.join(folder, tracks[(i + n // 2) % n])) for i in range(n)]
+        pairs += [(package, tracks[i], tracks[(i + n // 2) % n]) for i in range(n)]
     if args.pairs:
         pairs = pairs[:args.pairs]
 
-    print(f"lumarin match on real music: {len(pairs)} pairs from {len(CORPORA)} soundtracks; "
+    print(f"lumarin match on real music, {args.set} set: {len(pairs)} pairs from {len(corpora)} soundtracks; "
           "error = RMS difference of the 1/3-octave spectra, 30 Hz to 16 kHz, level removed (dB)\n")
     print(f"{'source':<34} {'reference':<34} {'before':>7} {'after':>7} {'(model)':>8}")
     results, refused = [], []
 
-    for package, source, reference in pairs:
-        a, b = os.path.basename(source), os.path.basename(reference)
+    def one_pair(index, pair):
+        package, source, reference = pair
+        folder = os.path.join(work, f"pair{index}")
+        os.makedirs(folder, exist_ok=True)
         try:
-            r = match_and_measure(tool, source, reference, work)
+            return match_and_measure(tool, source, reference, folder)
         except RuntimeError as e:
-            refused.append((source, reference, str(e)))
-            print(f"{a:<34} {b:<34} refused: {e}")
-            continue
-        r["package"], r["source"] = package, source
-        results.append(r)
-        print(f"{a:<34} {b:<34} {r['before']:7.2f} {r['after']:7.2f} {r['model_after']:8.2f}", flush=True)
+            return e
+
+    # Matched in parallel when asked, printed in the pairs' order.
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
+        for (package, source, reference), r in zip(pairs, pool.map(one_pair, range(len(pairs)), pairs)):
+            a, b = os.path.basename(source), os.path.basename(reference)
+            if isinstance(r, RuntimeError):
+                refused.append((source, reference, str(r)))
+                print(f"{a:<34} {b:<34} refused: {r}")
+                continue
+            r["package"], r["source"] = package, source
+            results.append(r)
+            print(f"{a:<34} {b:<34} {r['before']:7.2f} {r['after']:7.2f} {r['model_after']:8.2f}", flush=True)
 
     def summary(label, rs):
         before = [r["before"] for r in rs]
@@ -168,7 +221,7 @@ def main():
               f"   rendered after: median {statistics.median(after):5.2f}, 90th {percentile(after, 0.9):5.2f}")
 
     print(f"\n{len(results)} pairs matched, {len(refused)} refused (too little sound); dB, targets after: median 2.0, 90th 4.5")
-    for package, _ in CORPORA:
+    for package, _, _ in corpora:
         rs = [r for r in results if r["package"] == package]
         if rs:
             summary(package, rs)
