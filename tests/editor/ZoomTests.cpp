@@ -50,6 +50,19 @@ namespace
 
         juce::Component* content() const  { return editor->getChildComponent (0); }
 
+        /** The IDs of the zoom menu's ticked rows. */
+        juce::Array<int> ticked() const
+        {
+            juce::Array<int> ids;
+            const auto menu = editor->createZoomMenu();
+
+            for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+                if (it.getItem().isTicked)
+                    ids.add (it.getItem().itemID);
+
+            return ids;
+        }
+
         /** Where the panel lies in the editor's own coordinates. */
         juce::Rectangle<float> panelArea() const
         {
@@ -285,18 +298,6 @@ TEST_F (ZoomTest, TheMenuOffersEveryZoomAndTheChoiceIsRememberedByNewInstances)
 TEST_F (ZoomTest, TheZoomIsTheOneDrawnWhoeverSizedTheWindow)
 {
     openEditor();
-
-    auto ticked = [this]
-    {
-        juce::Array<int> ids;
-        const auto menu = editor->createZoomMenu();
-
-        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-            if (it.getItem().isTicked)
-                ids.add (it.getItem().itemID);
-
-        return ids;
-    };
 
     struct Step { int hostWidth, hostHeight; int tickedAfterHost; float choice; };
 
@@ -689,18 +690,6 @@ TEST_F (ZoomTest, TheScreensCapIsDrawnAndTickedButNeverTakenForAChoice)
     TestSupport::PretendScreen screen ({ 0, 0, 1280, 1024 });
     ASSERT_TRUE (ZoomSetting::save (2.0f));
     openEditor();
-
-    auto ticked = [this]
-    {
-        juce::Array<int> ids;
-        const auto menu = editor->createZoomMenu();
-
-        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-            if (it.getItem().isTicked)
-                ids.add (it.getItem().itemID);
-
-        return ids;
-    };
 
     struct Expected { int width; int ticked; float zoom; float remembered; };
 
