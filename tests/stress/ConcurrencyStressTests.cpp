@@ -10,6 +10,7 @@
 
 #include "HostAutomation.h"
 #include "MessageLoop.h"
+#include "WaitFor.h"
 
 #include <engine/CoefficientDesign.h>
 #include <processor/OstrelEqAudioProcessor.h>
@@ -376,9 +377,12 @@ TEST (ConcurrencyStress, AMatchStartedFittedAndCancelledWhileTheAudioThreadLearn
         const bool toTheEnd = round == 0;
         bypassNowAndThen.store (! toTheEnd);
         const int looks = toTheEnd ? std::numeric_limits<int>::max() : 100 + (int) (random() % 300);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes (10);
+        int looked = 0;
+        bool ended = false;
 
-        for (int i = 0; i < looks && std::chrono::steady_clock::now() < deadline; ++i)
+        // One look as the panel's timer takes it: fit when offered, count a
+        // fitted match, and say when this round is over.
+        auto look = [&]
         {
             const auto s = match.status();
 
@@ -392,18 +396,22 @@ TEST (ConcurrencyStress, AMatchStartedFittedAndCancelledWhileTheAudioThreadLearn
                 if (toTheEnd)
                 {
                     EXPECT_TRUE (processor.applyMatch());
-                    break;
+                    ended = true;
                 }
-
-                if (i % 7 == 0)
+                else if (looked % 7 == 0)
+                {
                     match.fit ((double) (random() % 101) / 100.0);
+                }
             }
 
             if (toTheEnd && s.stage == MatchSession::Stage::failed)
-                break;
+                ended = true;
 
-            std::this_thread::sleep_for (std::chrono::milliseconds (5));
-        }
+            return ended || ++looked >= looks;
+        };
+
+        // However slow the build, the first round's fit comes long before this.
+        EXPECT_TRUE (TestSupport::waitFor (toTheEnd ? "a fitted match" : "the round's looks", look, 10 * 60 * 1000));
 
         if (round % 2 == 0)
             match.cancel();
