@@ -7,6 +7,7 @@
 
 #include "CliFixture.h"
 #include "HostedPreset.h"
+#include "MatchMaterial.h"
 
 #include <regex>
 
@@ -14,27 +15,10 @@ namespace
 {
     constexpr double rate = 44100.0;
 
-    /** Broadband material with a few partials: noise over the whole band,
-        so every knob shows in its spectrum. */
+    /** The match tests' material at this file's rate. */
     juce::AudioBuffer<float> material (double seconds, float rms, int seed)
     {
-        const int length = (int) (seconds * rate);
-        juce::AudioBuffer<float> audio (2, length);
-        juce::Random random (seed);
-        float low[2] {};
-
-        for (int i = 0; i < length; ++i)
-            for (int c = 0; c < 2; ++c)
-            {
-                // White noise plus a gently low-passed copy, so the lows are not thin.
-                const float white = random.nextFloat() * 2.0f - 1.0f;
-                low[c] += 0.02f * (white - low[c]);
-                const double t = i / rate;
-                const double v = 0.6 * white + 3.0 * low[c] + 0.2 * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * t);
-                audio.setSample (c, i, (float) (rms * v));
-            }
-
-        return audio;
+        return MatchMaterial::material (seconds, rate, rms, seed);
     }
 
     /** The number after `label` in the output ("error: 0.03 dB"); -1 when absent. */
